@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace qarn {
+
+// A value bound into SQL or written to a column, with its own type.
+using SqlValue = std::variant<std::monostate, int, std::int64_t, double, QString, QByteArray>;
+using SqlValues = std::vector<SqlValue>;
+
+class Statement;
+
+// One column of createTable: name, type code (3 INTEGER, 10 TEXT, ...) and length.
+struct FieldDefinition {
+    QString name;
+    int typeCode = 10;
+    int length = 0;
+};
+
+// One SQLite database file. Operations on a Database that is not open fail.
+// Reports by results only; it never shows a message.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool open(const QString& fileName, bool create);
+    bool close();
+    bool isOpen() const;
+
+    bool exec(const QString& sql);
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool tableExists(const QString& tableName);
+    bool createTable(const QString& tableName, const std::vector<FieldDefinition>& fields);
+    bool deleteAllRows(const QString& tableName);
+
+    // A prepared statement kept for reuse while the connection stays open; reset and
+    // with its bindings cleared on each call. Null when the SQL does not prepare.
+    Statement* cachedStatement(const QString& sql);
+
+    sqlite3* handle() const;
+
+    // Grows with every change made through this connection or another one to the file;
+    // a cursor may reuse its rowid snapshot while this value is unchanged.
+    std::int64_t changeStamp();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// RAII over sqlite3_stmt: finalized in the destructor; texts bound and read as UTF-8.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const;
+    // Resets the statement and clears its bindings.
+    void reset();
+    // Binds in order from parameter 1; an empty QString binds as an empty text, never NULL.
+    bool bind(int index, const SqlValue& value);
+    bool bindAll(const SqlValues& values);
+    // SQLITE_ROW: true; SQLITE_DONE or an error: false (see done()).
+    bool step();
+    // True when the last step ended with SQLITE_DONE (not with an error).
+    bool done() const;
+    // Runs to completion; true when it ended with SQLITE_DONE.
+    bool run();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    QString text(int column) const;
+    int intValue(int column) const;
+    std::int64_t int64Value(int column) const;
+
+private:
+    struct sqlite3_stmt* stmt_ = nullptr;
+    int lastResult_ = 0;
+};
+
+}  // namespace qarn

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "datastore/Database.h"
+
+#include <QString>
+#include <vector>
+
+namespace qarn {
+
+// One of the program's thirteen tables, with the message shown when it cannot be created.
+struct TableSchema {
+    QString name;
+    std::vector<FieldDefinition> fields;
+    QString indexStatement;          // empty for tables without indexes
+    QString createFailureMessage;
+    QString indexFailureMessage;     // empty for tables without indexes
+};
+
+// The tables in the fixed order in which they are examined (TableId 1..13).
+const std::vector<TableSchema>& programTables();
+
+// Opens (creating when absent) the database file. A file that is not an SQLite database,
+// or fails the quick check, is refused and never written to.
+bool openDatabaseFile(Database& database, const QString& fileName);
+
+// Creates every missing table (and the indexes of a table created now), in order.
+// Returns the empty text on success, else the message of the step that failed; the
+// tables after it are not examined.
+QString createMissingTables(Database& database);
+
+}  // namespace qarn

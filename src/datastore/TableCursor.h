@@ -1,0 +1,85 @@
+#pragma once
+
+#include "datastore/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace qarn {
+
+// A record set over one table: records numbered 1..count in rowid order, columns by
+// 1-based ordinal, a current record, and pending values written by update().
+class TableCursor {
+public:
+    enum class Mode { Closed, Browse, Edit, Add };
+
+    bool open(const QString& tableName, Database& database);
+    bool close();
+
+    bool gotoRecord(int number);
+    bool first();
+    bool next();
+    int currentNumber() const;
+    int count() const;
+
+    // Condition: SQL boolean expression with "?" placeholders bound in order to values.
+    bool find(const QString& condition, const SqlValues& values = {});
+
+    QString readText(int ordinal);
+    int readInt(int ordinal);
+
+    bool edit();
+    bool addNew();
+    bool write(int ordinal, const SqlValue& value);
+    bool update();
+    bool deleteCurrent();
+
+    Mode mode() const { return mode_; }
+    QString tableName() const { return tableName_; }
+    QStringList columnNames() const { return columns_; }
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    // Rowid of the current record, 0 when there is none.
+    std::int64_t currentRowid() const;
+    // Record number of a rowid in the snapshot, 0 when it is not there.
+    int numberOfRowid(std::int64_t rowid) const;
+
+private:
+    bool takeSnapshot();
+
+    Database* database_ = nullptr;
+    QString tableName_;
+    QStringList columns_;
+    std::vector<std::int64_t> rowids_;
+    std::int64_t snapshotStamp_ = -1;
+    int current_ = 0;
+    Mode mode_ = Mode::Closed;
+    std::vector<SqlValue> pending_;
+};
+
+// TableId 1..13 names the tables in the order below; 0 closes.
+enum TableId {
+    CloseTable = 0,
+    PatientInfoTable = 1,
+    CasesTable,
+    DoctorsTable,
+    ChiefComplaintPhrasesTable,
+    PresentIllnessPhrasesTable,
+    PhysicalExamPhrasesTable,
+    PastMedicalHistoryPhrasesTable,
+    DiagnosisPhrasesTable,
+    TreatmentPrinciplePhrasesTable,
+    PrescriptionPhrasesTable,
+    RemarkPhrasesTable,
+    AddressPhrasesTable,
+    CaseTemplatesTable,
+};
+
+// The table name of a TableId 1..13, empty for any other value.
+QString tableNameOf(int tableId);
+
+// 0 closes the cursor (true); 1..13 re-open it on that table; anything else is false.
+bool selectTable(TableCursor& cursor, Database& database, int tableId);
+
+}  // namespace qarn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace qarn {
+
+// 2024年3月5日9时7分 and its shorter forms: the date-time text shown and printed.
+QString dateTimeText(const QDateTime& value);
+// The same for a stored or typed text; a text that is no date-time counts as 100年1月1日.
+QString dateTimeText(const QString& value);
+
+// Form 1: "2024-03-05 09:07:00" (stored visit time); form 2: the day prefix ("2024-03-05 ").
+QString storedDateTimeText(const QDateTime& value, int form);
+
+// 2024年3月5日 (no leading zeros).
+QString chineseDateText(const QDate& date);
+// 2024年3月5日9时7分 (no leading zeros, hour and minute always present).
+QString chineseDateMinuteText(const QDateTime& value);
+
+// Reads year年month月day日, optionally followed by hour时, minute分 and second秒; the year
+// has four digits and "年" is the fifth character. Empty when not an existing date-time.
+std::optional<QDateTime> parseChineseDateTime(const QString& text);
+
+}  // namespace qarn

@@ -1,0 +1,81 @@
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace qarn {
+namespace {
+std::function<MessageAnswer(const MessageRequest&)>& testHandler() {
+    static std::function<MessageAnswer(const MessageRequest&)> handler;
+    return handler;
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::Warning: return QMessageBox::Warning;
+        case MessageIcon::Error: return QMessageBox::Critical;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(MessageButtons buttons) {
+    switch (buttons) {
+        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageAnswer answerOf(int button) {
+    switch (button) {
+        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        default: return MessageAnswer::Ok;
+    }
+}
+}  // namespace
+
+MessageAnswer showMessage(const MessageRequest& request) {
+    if (testHandler()) return testHandler()(request);
+    QString shown = request.text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(boxIcon(request.icon), request.title, shown, boxButtons(request.buttons));
+    box.setWindowModality(Qt::ApplicationModal);
+    QFont font = box.font();
+    font.setPointSize(qMax(font.pointSize(), 14));
+    box.setFont(font);
+    if (request.foreground) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.show();
+        box.raise();
+        box.activateWindow();
+    }
+    return answerOf(box.exec());
+}
+
+void showInformation(const QString& text, const QString& title) {
+    showMessage({text, title, MessageIcon::Information, MessageButtons::Ok, true});
+}
+
+void showError(const QString& text, const QString& title) {
+    showMessage({text, title, MessageIcon::Error, MessageButtons::Ok, true});
+}
+
+bool askYesNo(const QString& text, const QString& title) {
+    return showMessage({text, title, MessageIcon::Question, MessageButtons::YesNo, true}) == MessageAnswer::Yes;
+}
+
+bool askOkCancel(const QString& text, const QString& title) {
+    return showMessage({text, title, MessageIcon::Question, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;
+}
+
+void setMessageHandlerForTesting(std::function<MessageAnswer(const MessageRequest&)> handler) {
+    testHandler() = std::move(handler);
+}
+
+}  // namespace qarn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace qarn {
+
+enum class MessageIcon { None, Information, Question, Warning, Error };
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// One message box: no owner, modal to the whole program, raised unless foreground is false.
+// The text keeps the program's own "\r\n" line breaks; only the display turns them into "\n".
+struct MessageRequest {
+    QString text;
+    QString title = QStringLiteral("信息：");
+    MessageIcon icon = MessageIcon::Information;
+    MessageButtons buttons = MessageButtons::Ok;
+    bool foreground = true;
+};
+
+// Every box of the program goes through here.
+MessageAnswer showMessage(const MessageRequest& request);
+
+// Shorthands for the common shapes.
+void showInformation(const QString& text, const QString& title = QStringLiteral("信息："));
+void showError(const QString& text, const QString& title = QStringLiteral("错误"));
+bool askYesNo(const QString& text, const QString& title = QStringLiteral("信息："));
+bool askOkCancel(const QString& text, const QString& title = QStringLiteral("信息："));
+
+// Tests install a handler that records each box and gives the scripted answer.
+void setMessageHandlerForTesting(std::function<MessageAnswer(const MessageRequest&)> handler);
+
+}  // namespace qarn

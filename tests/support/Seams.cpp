@@ -1,0 +1,84 @@
+#include "support/Seams.h"
+
+#include "datastore/Schema.h"
+#include "platform/Clock.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Random.h"
+#include "platform/Sound.h"
+#include "ui/ModalWindows.h"
+#include "ui/ProgramValues.h"
+
+#include <QDialog>
+#include <QDir>
+
+namespace qarn::test {
+
+Seams::Seams() : now_(QDate(2024, 3, 5), QTime(9, 7, 3)) {
+    setMessageHandlerForTesting([this](const MessageRequest& request) {
+        messages.append(request);
+        if (answers_.empty()) {
+            return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        }
+        MessageAnswer next = answers_.front();
+        answers_.pop_front();
+        return next;
+    });
+    setSoundForTesting([this](const QString& path, bool) { soundsPlayed.append(path); });
+    setProgramEndForTesting([this](int code) {
+        if (!programEndCode) programEndCode = code;
+    });
+    setShellForTesting([this](const ShellRequest& request) {
+        shellRequests.append(request);
+        return shellAnswer;
+    });
+    setClockForTesting([this] { return now_; });
+    setRandomForTesting([this](int low, int high) {
+        if (random_.empty()) return low;
+        int value = random_.front();
+        random_.pop_front();
+        return qBound(low, value, high);
+    });
+    setModalHandlerForTesting([this](QDialog& window) {
+        modalWindowsOpened.append(window.objectName());
+        if (onModal) return onModal(window);
+        return static_cast<int>(QDialog::Rejected);
+    });
+}
+
+Seams::~Seams() {
+    setMessageHandlerForTesting(nullptr);
+    setSoundForTesting(nullptr);
+    setProgramEndForTesting(nullptr);
+    setShellForTesting(nullptr);
+    setClockForTesting(nullptr);
+    setRandomForTesting(nullptr);
+    setModalHandlerForTesting(nullptr);
+}
+
+void Seams::answer(std::initializer_list<MessageAnswer> answers) { answers_.insert(answers_.end(), answers); }
+
+QStringList Seams::messageTexts() const {
+    QStringList texts;
+    for (const auto& message : messages) texts.append(message.text);
+    return texts;
+}
+
+void Seams::setNow(const QDateTime& now) { now_ = now; }
+
+void Seams::setRandom(std::initializer_list<int> values) { random_.assign(values); }
+
+TestProgram::TestProgram(bool writeDefaults) {
+    resetProgramValues(dir_.path());
+    QDir().mkpath(program().dataDirectory);
+    QDir().mkpath(program().resourceDirectory);
+    openDatabaseFile(program().database, program().dataDirectory + QStringLiteral("qarn_Case_data.db"));
+    createMissingTables(program().database);
+    if (writeDefaults) {
+        Settings settings = programSettings();
+        writeDefaultSettings(settings);
+    }
+}
+
+TestProgram::~TestProgram() { resetProgramValues(QString()); }
+
+}  // namespace qarn::test
