@@ -38,9 +38,8 @@ QString composePatientPart(const QString& clinicShortName, const PatientTextFiel
 
 QString composeCaseBlock(const CaseTextFields& visit) {
     static const std::array<const char16_t*, 9> headings = {
-        u"\r\n主诉：\r\n",     u"\r\n现病史：\r\n",      u"\r\n体格检查：\r\n",
-        u"\r\n既往史：\r\n",   u"\r\n诊断：\r\n",        u"\r\n治疗原则：\r\n",
-        u"\r\n处方/处置：\r\n", u"\r\n医生批注：\r\n", u"\r\n备注：\r\n"};
+        u"\r\n主诉：\r\n",     u"\r\n现病史：\r\n",    u"\r\n体格检查：\r\n", u"\r\n既往史：\r\n", u"\r\n诊断：\r\n",
+        u"\r\n治疗原则：\r\n", u"\r\n处方/处置：\r\n", u"\r\n医生批注：\r\n", u"\r\n备注：\r\n"};
     QString text = QStringLiteral("诊疗号：") + visit.treatmentId + QStringLiteral("\r\n就诊日期：") +
                    dateTimeText(visit.visitDate) + QStringLiteral("\r\n病例登记年龄：") + QString::number(visit.age);
     for (std::size_t i = 0; i < headings.size(); ++i) text += QString::fromUtf16(headings[i]) + visit.texts[i];

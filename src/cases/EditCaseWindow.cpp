@@ -49,7 +49,9 @@ constexpr std::array<TextField, 9> textFields = {{
 
 constexpr int highestAge = 150;
 
-QString text16(const char16_t* text) { return QString::fromUtf16(text); }
+QString text16(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
 template <typename Control>
 Control* makeControl(QWidget* parent, const QString& name, const QString& accessibleName) {

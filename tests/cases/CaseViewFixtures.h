@@ -25,11 +25,10 @@ struct PatientRow {
 
 struct CaseRow {
     QString treatmentId = QStringLiteral("T001");
-    std::array<QString, 9> texts = {QStringLiteral("腰痛三天"), QStringLiteral("弯腰搬物后起病"),
-                                    QStringLiteral("腰肌紧张"),  QStringLiteral("无"),
-                                    QStringLiteral("腰肌劳损"),  QStringLiteral("舒筋活络"),
-                                    QStringLiteral("推拿"),      QStringLiteral("注意休息"),
-                                    QStringLiteral("复诊")};
+    std::array<QString, 9> texts = {
+        QStringLiteral("腰痛三天"), QStringLiteral("弯腰搬物后起病"), QStringLiteral("腰肌紧张"),
+        QStringLiteral("无"),       QStringLiteral("腰肌劳损"),       QStringLiteral("舒筋活络"),
+        QStringLiteral("推拿"),     QStringLiteral("注意休息"),       QStringLiteral("复诊")};
     QString doctor = QStringLiteral("李医生");
     QString visitDate = QStringLiteral("2024-03-05 09:07:00");
     QString medicalRecordId = QStringLiteral("2024-3-5-9-7-3123456");

@@ -19,7 +19,9 @@ namespace {
 const QString patientId = PatientRow{}.medicalRecordId;
 const QString otherId = QStringLiteral("2023-1-1-8-0-0999");
 
-QString lines(const QStringList& parts) { return parts.join(QStringLiteral("\r\n")); }
+QString lines(const QStringList& parts) {
+    return parts.join(QStringLiteral("\r\n"));
+}
 
 // One patient with a case of its own, and an unrelated patient whose cases sit between.
 class CaseViewTest : public ::testing::Test {
@@ -78,17 +80,64 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     CaseViewWindow window;
     window.show();
     const QStringList patientLines = {"仁心诊所患者病例信息", "患者个人信息：", "姓名：张三", "性别：女"};
-    const QStringList personalLines = {"名族：汉族", "婚姻状况：已婚", "手机号：13800001111",
-                                       "身份证号：110101197901010011", "家庭住址：北京市东城区", "职业：教师", "",
+    const QStringList personalLines = {"名族：汉族",
+                                       "婚姻状况：已婚",
+                                       "手机号：13800001111",
+                                       "身份证号：110101197901010011",
+                                       "家庭住址：北京市东城区",
+                                       "职业：教师",
+                                       "",
                                        "患者病例信息"};
-    const QStringList firstBlock = {"诊疗号：T001", "就诊日期：2024年3月5日9时7分", "病例登记年龄：44", "主诉：",
-                                    "腰痛三天", "现病史：", "弯腰搬物后起病", "体格检查：", "腰肌紧张", "既往史：",
-                                    "无", "诊断：", "腰肌劳损", "治疗原则：", "舒筋活络", "处方/处置：", "推拿",
-                                    "医生批注：", "注意休息", "备注：", "复诊", "诊疗医师：", "李医生", "", ""};
-    const QStringList secondBlock = {"诊疗号：", "就诊日期：2024年4月1日10时30分", "病例登记年龄：45", "主诉：",
-                                     "复查", "现病史：", "", "体格检查：", "", "既往史：", "", "诊断：", "",
-                                     "治疗原则：", "", "处方/处置：", "", "医生批注：", "", "备注：", "",
-                                     "诊疗医师：", "李医生", "", ""};
+    const QStringList firstBlock = {"诊疗号：T001",
+                                    "就诊日期：2024年3月5日9时7分",
+                                    "病例登记年龄：44",
+                                    "主诉：",
+                                    "腰痛三天",
+                                    "现病史：",
+                                    "弯腰搬物后起病",
+                                    "体格检查：",
+                                    "腰肌紧张",
+                                    "既往史：",
+                                    "无",
+                                    "诊断：",
+                                    "腰肌劳损",
+                                    "治疗原则：",
+                                    "舒筋活络",
+                                    "处方/处置：",
+                                    "推拿",
+                                    "医生批注：",
+                                    "注意休息",
+                                    "备注：",
+                                    "复诊",
+                                    "诊疗医师：",
+                                    "李医生",
+                                    "",
+                                    ""};
+    const QStringList secondBlock = {"诊疗号：",
+                                     "就诊日期：2024年4月1日10时30分",
+                                     "病例登记年龄：45",
+                                     "主诉：",
+                                     "复查",
+                                     "现病史：",
+                                     "",
+                                     "体格检查：",
+                                     "",
+                                     "既往史：",
+                                     "",
+                                     "诊断：",
+                                     "",
+                                     "治疗原则：",
+                                     "",
+                                     "处方/处置：",
+                                     "",
+                                     "医生批注：",
+                                     "",
+                                     "备注：",
+                                     "",
+                                     "诊疗医师：",
+                                     "李医生",
+                                     "",
+                                     ""};
     const QString all = lines(patientLines + QStringList{"患者当前年龄：45"} + personalLines) + "\r\n" +
                         lines(firstBlock) + lines(secondBlock);
     EXPECT_EQ(window.contentText(), all);
