@@ -61,20 +61,6 @@ private:
     QWidget& to_;
 };
 
-// The print date box checks its text whenever it loses the focus.
-class PrintDateCheck : public QObject {
-public:
-    explicit PrintDateCheck(QLineEdit& box) : QObject(&box), box_(box) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && !box_.isReadOnly()) validateDateEdit(box_, DateEditForm::PrintDate);
-        return false;
-    }
-
-private:
-    QLineEdit& box_;
-};
-
 }  // namespace
 
 CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
@@ -136,7 +122,7 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
     // The delete button is left without a key of its own, so Enter cannot delete a case by accident.
     for (QPushButton* button : {copyButton_, editButton_, templateButton_, printButton_}) makeEnterClick(*button);
     dateList_->installEventFilter(new EnterMovesFocus(*dateList_, *content_));
-    printDate_->installEventFilter(new PrintDateCheck(*printDate_));
+    installDateEditCheck(*printDate_, DateBoxKind::PrintDate);
 
     printDate_->setText(chineseDateMinuteText(currentDateTime()));
     const QString customDate = programSettings().read(settingkeys::printSection, settingkeys::customPrintDate);

@@ -16,7 +16,6 @@
 #include "ui/ScaleWindow.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,20 +74,6 @@ void fillNumbers(QComboBox& list, int last) {
     for (int value = 0; value <= last; ++value) list.addItem(QString::number(value));
 }
 
-// The visit date box checks its text whenever it loses the focus.
-class VisitDateCheck : public QObject {
-public:
-    explicit VisitDateCheck(QLineEdit& box) : QObject(&box), box_(box) {}
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) validateDateEdit(box_, DateEditForm::Date);
-        return false;
-    }
-
-private:
-    QLineEdit& box_;
-};
-
 }  // namespace
 
 EditCaseWindow::EditCaseWindow(QWidget* parent) : QDialog(parent) {
@@ -108,7 +93,7 @@ void EditCaseWindow::buildControls() {
     hour_ = makeControl<QComboBox>(this, QStringLiteral("组合框_小时"), QStringLiteral("小时"));
     minute_ = makeControl<QComboBox>(this, QStringLiteral("组合框_分钟"), QStringLiteral("分钟"));
     age_ = makeControl<QComboBox>(this, QStringLiteral("组合框_年龄"), QStringLiteral("年龄"));
-    visitDate_->installEventFilter(new VisitDateCheck(*visitDate_));
+    installDateEditCheck(*visitDate_, DateBoxKind::Date);
 
     auto* top = new QHBoxLayout;
     const auto addLabelled = [this, top](const QString& label, QWidget* control, int stretch) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -246,6 +247,14 @@ TEST_F(CaseViewTest, PrintDateIsReadOnlyOnlyWhenSetToZero) {
         EXPECT_EQ(printDate.text(), QStringLiteral("2024年3月5日9时7分"));
         EXPECT_EQ(printDate.isReadOnly(), readOnly) << value;
     }
+    // An editable print date that is no date is put back when the box loses the focus.
+    CaseViewWindow window;
+    auto& printDate = control<QLineEdit>(window, u"编辑框_打印日期");
+    printDate.setText(QStringLiteral("明天"));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(&printDate, &focusOut);
+    EXPECT_EQ(printDate.text(), QStringLiteral("2024年3月5日9时7分"));
+    EXPECT_EQ(testProgram.messageTexts(), QStringList({"您的日期输入有误，日期编辑框已回到当日。"}));
 }
 
 TEST_F(CaseViewTest, MissingPatientClosesTheViewerWhileOpening) {
