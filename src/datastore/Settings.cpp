@@ -40,13 +40,16 @@ bool Settings::write(const QString& section, const QString& key, const QString& 
     return replaceFileAtomically(filePath_, ini.toBytes());
 }
 
-bool Settings::fileExists() const { return QFileInfo::exists(filePath_); }
+bool Settings::fileExists() const {
+    return QFileInfo::exists(filePath_);
+}
 
 bool writeDefaultSettings(Settings& settings) {
     if (settings.fileExists()) return true;
     namespace k = settingkeys;
     const QString on = QStringLiteral("1");
     const QString off = QStringLiteral("0");
+    // clang-format off
     const std::pair<QString, QString> printDefaults[] = {
         {k::treatmentNumber, on},
         {k::chiefComplaint, on},
@@ -67,6 +70,7 @@ bool writeDefaultSettings(Settings& settings) {
         {k::doctorSignature, on},
         {k::reportPrintDate, on},
     };
+    // clang-format on
     // Built in memory and written once, so a crash never leaves half the defaults behind;
     // the content is what the same writes one by one would give.
     SettingsIni ini;

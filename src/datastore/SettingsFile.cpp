@@ -51,6 +51,8 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-void failNextFileReplacementAfter(qint64 bytesWritten) { failAfterBytes = bytesWritten; }
+void failNextFileReplacementAfter(qint64 bytesWritten) {
+    failAfterBytes = bytesWritten;
+}
 
 }  // namespace qarn

@@ -13,8 +13,12 @@ const QByteArray newLine("\r\n");
 
 // The blanks the profile functions trim; only ASCII ones, so that an ideographic space
 // typed at the start of a value stays part of it.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
-bool isBlank(QChar c) { return c.unicode() < 0x80 && isBlank(char(c.unicode())); }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
+}
+bool isBlank(QChar c) {
+    return c.unicode() < 0x80 && isBlank(char(c.unicode()));
+}
 
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -48,7 +52,9 @@ QByteArray cutUtf8Bytes(const QByteArray& bytes, int maxBytes) {
     return bytes.left(end);
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -85,9 +91,13 @@ QByteArray SettingsIni::toBytes() const {
     return bytes;
 }
 
-QString SettingsIni::decode(const QByteArray& bytes) const { return utf8_ ? QString::fromUtf8(bytes) : fromGbk(bytes); }
+QString SettingsIni::decode(const QByteArray& bytes) const {
+    return utf8_ ? QString::fromUtf8(bytes) : fromGbk(bytes);
+}
 
-QByteArray SettingsIni::encode(const QString& text) const { return utf8_ ? text.toUtf8() : toGbk(text); }
+QByteArray SettingsIni::encode(const QString& text) const {
+    return utf8_ ? text.toUtf8() : toGbk(text);
+}
 
 SettingsIni::Line SettingsIni::parsed(QByteArray content, QByteArray ending) const {
     Line line;

@@ -32,7 +32,7 @@ private:
         QByteArray content;  // without the line ending
         QByteArray ending;   // "\r\n", "\n" or, for a last line without one, empty
         Kind kind = Kind::Other;
-        QString name;            // section or key name, trimmed
+        QString name;           // section or key name, trimmed
         qsizetype valueAt = 0;  // for a key: where its value starts in content
     };
 

@@ -46,9 +46,9 @@ std::optional<DateAndTime> readChinese(const QString& text) {
 // The stored visit time (2024-03-05 09:07:00) and its near relatives: slashes, no seconds,
 // no time, a "T" between date and time, fractions of a second.
 std::optional<DateAndTime> readStored(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})"
-        "(?:(?:[ T]+)([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2})(?:\\.[0-9]+)?)?)?\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})"
+                       "(?:(?:[ T]+)([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2})(?:\\.[0-9]+)?)?)?\\s*$"));
     return fromMatch(pattern.match(text));
 }
 

@@ -71,14 +71,18 @@ QByteArray iconvConvert(const char* to, const char* from, const QByteArray& inpu
     return output;
 }
 
-QByteArray platformEncode(const QString& text) { return iconvConvert(codecName, "UTF-8", text.toUtf8(), "?"); }
+QByteArray platformEncode(const QString& text) {
+    return iconvConvert(codecName, "UTF-8", text.toUtf8(), "?");
+}
 
 QString platformDecode(const QByteArray& bytes) {
     return QString::fromUtf8(iconvConvert("UTF-8", codecName, bytes, QStringLiteral("\uFFFD").toUtf8()));
 }
 #endif
 
-bool inRange(uchar byte, uchar low, uchar high) { return byte >= low && byte <= high; }
+bool inRange(uchar byte, uchar low, uchar high) {
+    return byte >= low && byte <= high;
+}
 
 }  // namespace
 
@@ -98,7 +102,9 @@ QString fromGbk(const QByteArray& bytes) {
     return text;
 }
 
-int gbkByteLength(const QString& text) { return int(toGbk(text).size()); }
+int gbkByteLength(const QString& text) {
+    return int(toGbk(text).size());
+}
 
 int gbkCharacterBytes(const QByteArray& bytes, qsizetype at) {
     const auto size = bytes.size();
@@ -134,7 +140,8 @@ QString cutToGbkBytes(const QString& text, int maxBytes) {
         const int next = gbkCharacterBytes(bytes, byteAt);
         if (byteAt + next > maxBytes) break;
         byteAt += next;
-        const bool pair = text[charAt].isHighSurrogate() && charAt + 1 < text.size() && text[charAt + 1].isLowSurrogate();
+        const bool pair =
+            text[charAt].isHighSurrogate() && charAt + 1 < text.size() && text[charAt + 1].isLowSurrogate();
         charAt += pair ? 2 : 1;
     }
     return text.left(charAt);
