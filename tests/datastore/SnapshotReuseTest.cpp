@@ -16,6 +16,8 @@ protected:
         ASSERT_TRUE(makeTable(db, QStringLiteral("first"), QStringLiteral("a INTEGER, b TEXT"),
                               {QStringLiteral("1, 'x'"), QStringLiteral("2, 'y'"), QStringLiteral("3, 'z'")}));
         ASSERT_TRUE(makeTable(db, QStringLiteral("second"), QStringLiteral("c TEXT"), {QStringLiteral("'p'")}));
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER twin AFTER INSERT ON first WHEN new.a = 20 "
+                                           "BEGIN INSERT INTO first (a) VALUES (21); END")));
         ASSERT_TRUE(other.open(file.path(), false));
     }
 
@@ -103,6 +105,9 @@ TEST_F(SnapshotReuseTest, EveryKindOfChangeIsSeenOnReopening) {
              return other.exec(QStringLiteral("DELETE FROM first WHERE rowid = (SELECT min(rowid) FROM first);"
                                               "INSERT INTO first VALUES (13, 'n')"));
          }},
+        {"insert that a trigger doubles", [&] { return insertThrough(onFirst, 20); }},
+        {"insert after another connection's insert",
+         [&] { return other.exec(QStringLiteral("INSERT INTO first VALUES (30, 'o')")) && insertThrough(onFirst, 31); }},
         {"table dropped and made again",
          [&] { return db.exec(QStringLiteral("DROP TABLE second;CREATE TABLE second (c TEXT, d TEXT)")); }},
         {"insert with explicit rowid below the others",
