@@ -11,9 +11,9 @@ namespace {
 
 // The change counters that together tell whether anything in the file may have changed.
 struct Observed {
-    std::int64_t totalChanges = -1;  // rows changed by this connection
-    std::int64_t dataVersion = -1;   // commits of other connections
-    std::int64_t schemaVersion = -1; // schema changes and VACUUM of any connection
+    std::int64_t totalChanges = -1;   // rows changed by this connection
+    std::int64_t dataVersion = -1;    // commits of other connections
+    std::int64_t schemaVersion = -1;  // schema changes and VACUUM of any connection
     bool operator==(const Observed&) const = default;
 };
 
@@ -118,7 +118,9 @@ std::int64_t Database::Impl::advance(const Observed& now) {
 
 Database::Database() : d(std::make_unique<Impl>()) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& fileName, bool create) {
     close();
@@ -151,7 +153,9 @@ bool Database::close() {
     return result == SQLITE_OK;
 }
 
-bool Database::isOpen() const { return d->db != nullptr; }
+bool Database::isOpen() const {
+    return d->db != nullptr;
+}
 
 bool Database::exec(const QString& sql) {
     if (!d->db) return false;
@@ -195,7 +199,8 @@ bool Database::createTable(const QString& tableName, const std::vector<FieldDefi
         const QString type = declaredType(field.typeCode, field.length);
         columns << (type.isEmpty() ? sqlIdentifier(field.name) : sqlIdentifier(field.name) + QLatin1Char(' ') + type);
     }
-    return exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlIdentifier(tableName), columns.join(QStringLiteral(", "))));
+    return exec(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlIdentifier(tableName), columns.join(QStringLiteral(", "))));
 }
 
 bool Database::deleteAllRows(const QString& tableName) {
@@ -217,7 +222,9 @@ Statement* Database::cachedStatement(const QString& sql) {
     return statement;
 }
 
-sqlite3* Database::handle() const { return d->db; }
+sqlite3* Database::handle() const {
+    return d->db;
+}
 
 std::int64_t Database::changeStamp() {
     if (!d->db) return -1;
@@ -248,8 +255,7 @@ std::int64_t Database::stampAfterSingleRowChange(const QString& tableName, std::
     const std::int64_t after = d->advance(now);
     d->snapshots.erase(tableName.toLower());
     const bool single = unchangedSince && now != Observed{} && now.dataVersion == previous.dataVersion &&
-                        now.schemaVersion == previous.schemaVersion &&
-                        now.totalChanges == previous.totalChanges + 1;
+                        now.schemaVersion == previous.schemaVersion && now.totalChanges == previous.totalChanges + 1;
     if (!single) return -1;
     // Only that one row of tableName changed, so what was kept of the other tables still holds.
     for (auto& [name, kept] : d->snapshots)
@@ -276,9 +282,13 @@ Statement::Statement(sqlite3* db, const QString& sql) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
-bool Statement::isValid() const { return stmt_ != nullptr; }
+bool Statement::isValid() const {
+    return stmt_ != nullptr;
+}
 
 void Statement::reset() {
     if (!stmt_) return;
@@ -304,8 +314,8 @@ bool Statement::bind(int index, const SqlValue& value) {
         result = sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     } else if (const QByteArray* bytes = std::get_if<QByteArray>(&value)) {
         result = bytes->isEmpty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                                  : sqlite3_bind_blob(stmt_, index, bytes->constData(),
-                                                      static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+                                  : sqlite3_bind_blob(stmt_, index, bytes->constData(), static_cast<int>(bytes->size()),
+                                                      SQLITE_TRANSIENT);
     }
     return result == SQLITE_OK;
 }
@@ -322,7 +332,9 @@ bool Statement::step() {
     return lastResult_ == SQLITE_ROW;
 }
 
-bool Statement::done() const { return lastResult_ == SQLITE_DONE; }
+bool Statement::done() const {
+    return lastResult_ == SQLITE_DONE;
+}
 
 bool Statement::run() {
     while (step()) {
@@ -330,9 +342,13 @@ bool Statement::run() {
     return done();
 }
 
-int Statement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Statement::columnCount() const {
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
-bool Statement::isNull(int column) const { return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
 QString Statement::text(int column) const {
     if (!stmt_) return {};
@@ -341,8 +357,12 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
-int Statement::intValue(int column) const { return stmt_ ? sqlite3_column_int(stmt_, column) : 0; }
+int Statement::intValue(int column) const {
+    return stmt_ ? sqlite3_column_int(stmt_, column) : 0;
+}
 
-std::int64_t Statement::int64Value(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+std::int64_t Statement::int64Value(int column) const {
+    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
 
 }  // namespace qarn

@@ -10,10 +10,16 @@ namespace {
 constexpr int integerType = 3;
 constexpr int textType = 10;
 
-FieldDefinition integerColumn(const char* name) { return {QString::fromLatin1(name), integerType, 0}; }
-FieldDefinition textColumn(const char* name) { return {QString::fromLatin1(name), textType, 0}; }
+FieldDefinition integerColumn(const char* name) {
+    return {QString::fromLatin1(name), integerType, 0};
+}
+FieldDefinition textColumn(const char* name) {
+    return {QString::fromLatin1(name), textType, 0};
+}
 
-std::vector<FieldDefinition> phraseColumns() { return {integerColumn("location"), textColumn("phrase")}; }
+std::vector<FieldDefinition> phraseColumns() {
+    return {integerColumn("location"), textColumn("phrase")};
+}
 
 TableSchema table(const char* name, std::vector<FieldDefinition> fields, const QString& createFailureMessage,
                   const QString& indexStatement = {}, const QString& indexFailureMessage = {}) {
@@ -22,32 +28,45 @@ TableSchema table(const char* name, std::vector<FieldDefinition> fields, const Q
 
 std::vector<TableSchema> makeProgramTables() {
     std::vector<TableSchema> tables;
-    tables.push_back(table("patient_info",
-                           {textColumn("name"), integerColumn("gender"), integerColumn("age"), textColumn("nation"),
-                            integerColumn("marital_status"), textColumn("phone"), textColumn("id_card_no"),
-                            textColumn("address"), textColumn("occupation"), textColumn("medical_record_id"),
-                            textColumn("full_section"), textColumn("backup1"), textColumn("backup2"),
-                            textColumn("backup3"), textColumn("backup4"), textColumn("backup5")},
-                           QStringLiteral("个人信息表创建失败。"),
-                           QStringLiteral("CREATE INDEX uk_case_id1 ON patient_info (medical_record_id);"
-                                          "CREATE INDEX shouji1 ON patient_info (phone);"),
-                           QStringLiteral("创建个人信息表病历号索引，手机号索引失败。")));
+    tables.push_back(table(
+        "patient_info",
+        {textColumn("name"), integerColumn("gender"), integerColumn("age"), textColumn("nation"),
+         integerColumn("marital_status"), textColumn("phone"), textColumn("id_card_no"), textColumn("address"),
+         textColumn("occupation"), textColumn("medical_record_id"), textColumn("full_section"), textColumn("backup1"),
+         textColumn("backup2"), textColumn("backup3"), textColumn("backup4"), textColumn("backup5")},
+        QStringLiteral("个人信息表创建失败。"),
+        QStringLiteral("CREATE INDEX uk_case_id1 ON patient_info (medical_record_id);"
+                       "CREATE INDEX shouji1 ON patient_info (phone);"),
+        QStringLiteral("创建个人信息表病历号索引，手机号索引失败。")));
     tables.push_back(table("cases",
-                           {textColumn("treatment_id"), textColumn("chief_complaint"), textColumn("present_illness"),
-                            textColumn("physical_exam"), textColumn("past_history"), textColumn("diagnosis"),
-                            textColumn("treatment_principle"), textColumn("prescription_treatment"),
-                            textColumn("doctor_note"), textColumn("remarks"), textColumn("doctor"),
-                            textColumn("visit_date"), textColumn("medical_record_id"), integerColumn("age"),
-                            textColumn("department"), textColumn("backup1"), textColumn("backup2"),
-                            textColumn("backup3"), textColumn("backup4"), textColumn("backup5"),
+                           {textColumn("treatment_id"),
+                            textColumn("chief_complaint"),
+                            textColumn("present_illness"),
+                            textColumn("physical_exam"),
+                            textColumn("past_history"),
+                            textColumn("diagnosis"),
+                            textColumn("treatment_principle"),
+                            textColumn("prescription_treatment"),
+                            textColumn("doctor_note"),
+                            textColumn("remarks"),
+                            textColumn("doctor"),
+                            textColumn("visit_date"),
+                            textColumn("medical_record_id"),
+                            integerColumn("age"),
+                            textColumn("department"),
+                            textColumn("backup1"),
+                            textColumn("backup2"),
+                            textColumn("backup3"),
+                            textColumn("backup4"),
+                            textColumn("backup5"),
                             textColumn("backup6")},
                            QStringLiteral("病例信息表创建失败。"),
                            QStringLiteral("CREATE INDEX uk_case_id2 ON cases (medical_record_id);"
                                           "CREATE INDEX jiuzhengriqi ON cases (visit_date);"),
                            QStringLiteral("创建病例信息表病历号索引失败。")));
     tables.push_back(table("doctors",
-                           {textColumn("name"), integerColumn("gender"), textColumn("phone"),
-                            textColumn("employee_id"), textColumn("id_card"), textColumn("specialty")},
+                           {textColumn("name"), integerColumn("gender"), textColumn("phone"), textColumn("employee_id"),
+                            textColumn("id_card"), textColumn("specialty")},
                            QStringLiteral("医师信息表创建失败。")));
     tables.push_back(table("chief_complaint_phrases", phraseColumns(), QStringLiteral("快捷短语主诉表创建失败。")));
     tables.push_back(table("present_illness_phrases", phraseColumns(), QStringLiteral("快捷短语现病史表创建失败。")));
@@ -65,8 +84,7 @@ std::vector<TableSchema> makeProgramTables() {
                             textColumn("past_history"), textColumn("diagnosis"), textColumn("treatment_principle"),
                             textColumn("prescription_treatment"), textColumn("doctor_note"), textColumn("remarks"),
                             textColumn("department"), textColumn("backup1"), textColumn("backup2"),
-                            textColumn("backup3"), textColumn("backup4"), textColumn("backup5"),
-                            textColumn("backup6")},
+                            textColumn("backup3"), textColumn("backup4"), textColumn("backup5"), textColumn("backup6")},
                            QStringLiteral("病例模板表创建失败。")));
     return tables;
 }
@@ -110,7 +128,8 @@ QString createMissingTables(Database& database) {
     for (const TableSchema& schema : programTables()) {
         if (database.tableExists(schema.name)) continue;
         if (!database.createTable(schema.name, schema.fields)) return schema.createFailureMessage;
-        if (!schema.indexStatement.isEmpty() && !database.exec(schema.indexStatement)) return schema.indexFailureMessage;
+        if (!schema.indexStatement.isEmpty() && !database.exec(schema.indexStatement))
+            return schema.indexFailureMessage;
     }
     return {};
 }

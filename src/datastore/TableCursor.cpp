@@ -14,7 +14,8 @@ namespace {
 std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& tableName) {
     auto snapshot = std::make_shared<TableSnapshot>();
 
-    Statement* info = database.cachedStatement(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
+    Statement* info =
+        database.cachedStatement(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
     if (!info || !info->bind(1, tableName)) return nullptr;
     bool hasKey = false;
     while (info->step()) {
@@ -25,9 +26,9 @@ std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& t
     info->reset();
     if (!infoDone || snapshot->columns.isEmpty()) return nullptr;
 
-    Statement* constraints = database.cachedStatement(
-        QStringLiteral("SELECT (SELECT count(*) FROM pragma_index_list(?1) WHERE \"unique\"), "
-                       "(SELECT count(*) FROM pragma_foreign_key_list(?1))"));
+    Statement* constraints =
+        database.cachedStatement(QStringLiteral("SELECT (SELECT count(*) FROM pragma_index_list(?1) WHERE \"unique\"), "
+                                                "(SELECT count(*) FROM pragma_foreign_key_list(?1))"));
     if (!constraints || !constraints->bind(1, tableName) || !constraints->step()) return nullptr;
     snapshot->plainRows = !hasKey && constraints->int64Value(0) == 0 && constraints->int64Value(1) == 0;
     constraints->reset();
@@ -130,7 +131,9 @@ void TableCursor::refreshSnapshot(RowChange change, std::int64_t rowid, bool was
     current_ = std::min(current_, count() + 1);
 }
 
-bool TableCursor::connected() const { return mode_ != Mode::Closed && database_ && database_->isOpen(); }
+bool TableCursor::connected() const {
+    return mode_ != Mode::Closed && database_ && database_->isOpen();
+}
 
 bool TableCursor::gotoRecord(int number) {
     if (mode_ == Mode::Closed) return false;
@@ -146,15 +149,25 @@ bool TableCursor::gotoRecord(int number) {
     return true;
 }
 
-bool TableCursor::first() { return gotoRecord(1); }
+bool TableCursor::first() {
+    return gotoRecord(1);
+}
 
-bool TableCursor::next() { return gotoRecord(current_ + 1); }
+bool TableCursor::next() {
+    return gotoRecord(current_ + 1);
+}
 
-int TableCursor::currentNumber() const { return mode_ == Mode::Closed ? 0 : current_; }
+int TableCursor::currentNumber() const {
+    return mode_ == Mode::Closed ? 0 : current_;
+}
 
-int TableCursor::count() const { return snapshot_ ? static_cast<int>(snapshot_->rowids.size()) : 0; }
+int TableCursor::count() const {
+    return snapshot_ ? static_cast<int>(snapshot_->rowids.size()) : 0;
+}
 
-std::int64_t TableCursor::currentRowid() const { return hasCurrent() ? snapshot_->rowids[current_ - 1] : 0; }
+std::int64_t TableCursor::currentRowid() const {
+    return hasCurrent() ? snapshot_->rowids[current_ - 1] : 0;
+}
 
 int TableCursor::numberOfRowid(std::int64_t rowid) const {
     if (!snapshot_) return 0;
@@ -190,9 +203,9 @@ bool TableCursor::find(const QString& condition, const SqlValues& values) {
 
 Statement* TableCursor::readStatement(int ordinal) {
     if (!connected() || !hasCurrent() || ordinal < 1 || ordinal > columnCount()) return nullptr;
-    Statement* statement = database_->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                          .arg(sqlIdentifier(columns_[ordinal - 1]),
-                                                               sqlIdentifier(tableName_)));
+    Statement* statement =
+        database_->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                       .arg(sqlIdentifier(columns_[ordinal - 1]), sqlIdentifier(tableName_)));
     if (!statement || !statement->bind(1, currentRowid())) return nullptr;
     if (!statement->step()) {
         statement->reset();

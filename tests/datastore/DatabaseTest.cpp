@@ -90,8 +90,9 @@ TEST_F(DatabaseTest, TransactionsCannotNestAndNeedToBeOpen) {
 }
 
 TEST_F(DatabaseTest, TableExistsIgnoresLetterCaseAndFindsViews) {
-    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE Doctors (x);CREATE VIEW every_doctor AS SELECT * FROM Doctors;"
-                                       "CREATE INDEX doctor_index ON Doctors (x);")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("CREATE TABLE Doctors (x);CREATE VIEW every_doctor AS SELECT * FROM Doctors;"
+                               "CREATE INDEX doctor_index ON Doctors (x);")));
     EXPECT_TRUE(db.tableExists(QStringLiteral("doctors")));
     EXPECT_TRUE(db.tableExists(QStringLiteral("DOCTORS")));
     EXPECT_TRUE(db.tableExists(QStringLiteral("Every_Doctor")));
@@ -107,11 +108,11 @@ TEST_F(DatabaseTest, CreateTableDeclaresEachTypeCode) {
         const char* declaration;
     };
     const Case cases[] = {
-        {0, 0, "c"},          {1, 0, "c INTEGER"},  {2, 0, "c INTEGER"}, {3, 0, "c INTEGER"},
-        {4, 0, "c INTEGER"},  {7, 0, "c INTEGER"},  {5, 0, "c NUMERIC"}, {6, 0, "c NUMERIC"},
-        {8, 0, "c TEXT"},     {10, 0, "c TEXT"},    {12, 0, "c TEXT"},   {10, 20, "c TEXT(20)"},
-        {8, 5, "c TEXT(5)"},  {12, -3, "c TEXT"},   {11, 0, "c BLOB"},   {-1, 0, "c INTEGER PRIMARY KEY"},
-        {9, 0, "c NONE"},     {13, 7, "c NONE"},    {-2, 0, "c NONE"},
+        {0, 0, "c"},         {1, 0, "c INTEGER"}, {2, 0, "c INTEGER"}, {3, 0, "c INTEGER"},
+        {4, 0, "c INTEGER"}, {7, 0, "c INTEGER"}, {5, 0, "c NUMERIC"}, {6, 0, "c NUMERIC"},
+        {8, 0, "c TEXT"},    {10, 0, "c TEXT"},   {12, 0, "c TEXT"},   {10, 20, "c TEXT(20)"},
+        {8, 5, "c TEXT(5)"}, {12, -3, "c TEXT"},  {11, 0, "c BLOB"},   {-1, 0, "c INTEGER PRIMARY KEY"},
+        {9, 0, "c NONE"},    {13, 7, "c NONE"},   {-2, 0, "c NONE"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -28,9 +28,9 @@ QStringList expectedCatalogue() {
         "CREATE INDEX jiuzhengriqi ON cases (visit_date)",
         "CREATE TABLE doctors (name TEXT, gender INTEGER, phone TEXT, employee_id TEXT, id_card TEXT, specialty TEXT)",
     };
-    for (const char* table : {"chief_complaint_phrases", "present_illness_phrases", "physical_exam_phrases",
-                              "past_medical_history_phrases", "diagnosis_phrases", "treatment_principle_phrases",
-                              "prescription_phrases", "remark_phrases"})
+    for (const char* table :
+         {"chief_complaint_phrases", "present_illness_phrases", "physical_exam_phrases", "past_medical_history_phrases",
+          "diagnosis_phrases", "treatment_principle_phrases", "prescription_phrases", "remark_phrases"})
         texts << QStringLiteral("CREATE TABLE ") + QString::fromLatin1(table) + QString::fromLatin1(phraseColumns);
     texts << QStringLiteral("CREATE TABLE address_phrases (address TEXT)");
     texts << QStringLiteral(
@@ -80,8 +80,9 @@ TEST_F(SchemaTest, CompleteDatabaseIsLeftByteForByte) {
 TEST_F(SchemaTest, OnlyTheMissingTableIsCreated) {
     ASSERT_TRUE(openDatabaseFile(db, file.path()));
     ASSERT_EQ(createMissingTables(db), QString());
-    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE address_phrases;DROP INDEX shouji1;"
-                                       "INSERT INTO patient_info (name) VALUES ('a')")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("DROP TABLE address_phrases;DROP INDEX shouji1;"
+                               "INSERT INTO patient_info (name) VALUES ('a')")));
     const QString others = catalogue(file.path());
 
     EXPECT_EQ(createMissingTables(db), QString());
@@ -115,8 +116,7 @@ TEST_F(SchemaTest, CreationStopsAtTheFirstTableThatFails) {
          "x,patient_info"},
         {"CREATE TABLE x (a);CREATE INDEX jiuzhengriqi ON x (a)", "创建病例信息表病历号索引失败。",
          "x,patient_info,cases"},
-        {"CREATE TABLE x (a);CREATE INDEX address_phrases ON x (a)",
-         "快捷短语地址表创建失败。",
+        {"CREATE TABLE x (a);CREATE INDEX address_phrases ON x (a)", "快捷短语地址表创建失败。",
          "x,patient_info,cases,doctors,chief_complaint_phrases,present_illness_phrases,physical_exam_phrases,"
          "past_medical_history_phrases,diagnosis_phrases,treatment_principle_phrases,prescription_phrases,"
          "remark_phrases"},

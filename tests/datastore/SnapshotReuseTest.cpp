@@ -16,8 +16,9 @@ protected:
         ASSERT_TRUE(makeTable(db, QStringLiteral("first"), QStringLiteral("a INTEGER, b TEXT"),
                               {QStringLiteral("1, 'x'"), QStringLiteral("2, 'y'"), QStringLiteral("3, 'z'")}));
         ASSERT_TRUE(makeTable(db, QStringLiteral("second"), QStringLiteral("c TEXT"), {QStringLiteral("'p'")}));
-        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER twin AFTER INSERT ON first WHEN new.a = 20 "
-                                           "BEGIN INSERT INTO first (a) VALUES (21); END")));
+        ASSERT_TRUE(
+            db.exec(QStringLiteral("CREATE TRIGGER twin AFTER INSERT ON first WHEN new.a = 20 "
+                                   "BEGIN INSERT INTO first (a) VALUES (21); END")));
         ASSERT_TRUE(other.open(file.path(), false));
     }
 
@@ -31,7 +32,8 @@ protected:
     }
     QString inFile(const QString& table) const {
         const QString all = rawValue(
-            file.path(), QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM %1 ORDER BY rowid)").arg(table));
+            file.path(),
+            QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM %1 ORDER BY rowid)").arg(table));
         return all == QLatin1String("<null>") ? QString() : all;
     }
     void expectCursorsMatchTheFile(const char* step) {
@@ -81,11 +83,14 @@ TEST_F(SnapshotReuseTest, EveryKindOfChangeIsSeenOnReopening) {
         {"insert through a cursor", [&] { return insertThrough(onFirst, 4); }},
         {"insert on another table",
          [&] { return onSecond.open(QStringLiteral("second"), db) && insertThrough(onSecond, QStringLiteral("s")); }},
-        {"insert by another connection", [&] { return other.exec(QStringLiteral("INSERT INTO first VALUES (9, 'o')")); }},
+        {"insert by another connection",
+         [&] { return other.exec(QStringLiteral("INSERT INTO first VALUES (9, 'o')")); }},
         {"insert by exec", [&] { return db.exec(QStringLiteral("INSERT INTO first VALUES (10, 'e')")); }},
         {"delete through a cursor", [&] { return onFirst.gotoRecord(2) && onFirst.deleteCurrent(); }},
         {"edit through a cursor",
-         [&] { return onFirst.first() && onFirst.edit() && onFirst.write(2, QStringLiteral("w")) && onFirst.update(); }},
+         [&] {
+             return onFirst.first() && onFirst.edit() && onFirst.write(2, QStringLiteral("w")) && onFirst.update();
+         }},
         {"rolled back insert",
          [&] {
              TableCursor inside;
@@ -102,12 +107,15 @@ TEST_F(SnapshotReuseTest, EveryKindOfChangeIsSeenOnReopening) {
          }},
         {"delete and insert elsewhere keep the count",
          [&] {
-             return other.exec(QStringLiteral("DELETE FROM first WHERE rowid = (SELECT min(rowid) FROM first);"
-                                              "INSERT INTO first VALUES (13, 'n')"));
+             return other.exec(
+                 QStringLiteral("DELETE FROM first WHERE rowid = (SELECT min(rowid) FROM first);"
+                                "INSERT INTO first VALUES (13, 'n')"));
          }},
         {"insert that a trigger doubles", [&] { return insertThrough(onFirst, 20); }},
         {"insert after another connection's insert",
-         [&] { return other.exec(QStringLiteral("INSERT INTO first VALUES (30, 'o')")) && insertThrough(onFirst, 31); }},
+         [&] {
+             return other.exec(QStringLiteral("INSERT INTO first VALUES (30, 'o')")) && insertThrough(onFirst, 31);
+         }},
         {"table dropped and made again",
          [&] { return db.exec(QStringLiteral("DROP TABLE second;CREATE TABLE second (c TEXT, d TEXT)")); }},
         {"insert with explicit rowid below the others",

@@ -18,9 +18,8 @@ protected:
     }
     void addPhrases(const std::vector<int>& locations) {
         for (std::size_t i = 0; i < locations.size(); ++i)
-            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO diagnosis_phrases VALUES (%1, 'phrase %2')")
-                                    .arg(locations[i])
-                                    .arg(i + 1)));
+            ASSERT_TRUE(db.exec(
+                QStringLiteral("INSERT INTO diagnosis_phrases VALUES (%1, 'phrase %2')").arg(locations[i]).arg(i + 1)));
     }
     void selectPhrases() { ASSERT_TRUE(selectTable(cursor, db, DiagnosisPhrasesTable)); }
     QString raw(const QString& sql) const { return rawValue(file.path(), sql); }
@@ -84,8 +83,8 @@ TEST_F(TableCursorTest, MovesAtTheEdges) {
         int current;
     };
     const Step steps[] = {
-        {-1, true, 1}, {-1, true, 2},   {3, true, 3},  {-1, false, 4}, {-1, false, 4},
-        {0, false, 0}, {-5, false, 0},  {2, true, 2},  {9, false, 4},  {1, true, 1},
+        {-1, true, 1}, {-1, true, 2},  {3, true, 3}, {-1, false, 4}, {-1, false, 4},
+        {0, false, 0}, {-5, false, 0}, {2, true, 2}, {9, false, 4},  {1, true, 1},
     };
     for (const Step& step : steps) {
         const bool result = step.target == -1 ? cursor.next() : cursor.gotoRecord(step.target);
@@ -129,8 +128,9 @@ TEST_F(TableCursorTest, FindIgnoresRowsOutsideTheSnapshot) {
 }
 
 TEST_F(TableCursorTest, ConditionValuesAreBound) {
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO patient_info (name, phone) VALUES ('O''Brien', '1');"
-                                       "INSERT INTO patient_info (name, phone) VALUES ('张三', '2');")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO patient_info (name, phone) VALUES ('O''Brien', '1');"
+                               "INSERT INTO patient_info (name, phone) VALUES ('张三', '2');")));
     ASSERT_TRUE(selectTable(cursor, db, PatientInfoTable));
     EXPECT_TRUE(cursor.find(QStringLiteral("name = ?"), {QStringLiteral("O'Brien")}));
     EXPECT_EQ(cursor.readText(6), QStringLiteral("1"));
@@ -206,9 +206,10 @@ TEST_F(TableCursorTest, InsertKeepsTheCurrentNumberAndLeavesOtherColumnsNull) {
 }
 
 TEST_F(TableCursorTest, EditKeepsTheRecordAndEmptyTextEmpties) {
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO patient_info (name, gender, age) VALUES ('a', 0, 30);"
-                                       "INSERT INTO patient_info (name, gender, age) VALUES ('b', 1, 31);"
-                                       "INSERT INTO patient_info (name, gender, age) VALUES ('c', 0, 32);")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO patient_info (name, gender, age) VALUES ('a', 0, 30);"
+                               "INSERT INTO patient_info (name, gender, age) VALUES ('b', 1, 31);"
+                               "INSERT INTO patient_info (name, gender, age) VALUES ('c', 0, 32);")));
     ASSERT_TRUE(selectTable(cursor, db, PatientInfoTable));
     ASSERT_TRUE(cursor.gotoRecord(2));
     ASSERT_TRUE(cursor.edit());
@@ -270,10 +271,10 @@ TEST_F(TableCursorTest, ModesGateEditingAndWriting) {
 }
 
 TEST_F(TableCursorTest, FailedUpdateKeepsModeAndPendingValues) {
-    ASSERT_TRUE(db.exec(QStringLiteral(
-        "CREATE TABLE gate (shut INTEGER); INSERT INTO gate VALUES (1);"
-        "CREATE TRIGGER guard BEFORE INSERT ON diagnosis_phrases WHEN (SELECT shut FROM gate) "
-        "BEGIN SELECT RAISE(ABORT, 'shut'); END;")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("CREATE TABLE gate (shut INTEGER); INSERT INTO gate VALUES (1);"
+                               "CREATE TRIGGER guard BEFORE INSERT ON diagnosis_phrases WHEN (SELECT shut FROM gate) "
+                               "BEGIN SELECT RAISE(ABORT, 'shut'); END;")));
     selectPhrases();
     ASSERT_TRUE(cursor.addNew());
     ASSERT_TRUE(cursor.write(1, 6));
@@ -310,8 +311,9 @@ TEST_F(TableCursorTest, DeleteMovesLaterRecordsDownAndClearsCurrent) {
 
 TEST_F(TableCursorTest, FailedDeleteStillClearsCurrent) {
     addPhrases({0, 1});
-    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON diagnosis_phrases "
-                                       "BEGIN SELECT RAISE(ABORT, 'kept'); END;")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON diagnosis_phrases "
+                               "BEGIN SELECT RAISE(ABORT, 'kept'); END;")));
     selectPhrases();
     ASSERT_TRUE(cursor.gotoRecord(2));
     EXPECT_FALSE(cursor.deleteCurrent());
@@ -320,9 +322,10 @@ TEST_F(TableCursorTest, FailedDeleteStillClearsCurrent) {
 }
 
 TEST_F(TableCursorTest, NumbersFollowRowidOrder) {
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO diagnosis_phrases (rowid, location) VALUES (50, 2);"
-                                       "INSERT INTO diagnosis_phrases (rowid, location) VALUES (7, 1);"
-                                       "INSERT INTO diagnosis_phrases (rowid, location) VALUES (900, 3);")));
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("INSERT INTO diagnosis_phrases (rowid, location) VALUES (50, 2);"
+                               "INSERT INTO diagnosis_phrases (rowid, location) VALUES (7, 1);"
+                               "INSERT INTO diagnosis_phrases (rowid, location) VALUES (900, 3);")));
     selectPhrases();
     for (int number = 1; number <= 3; ++number) {
         ASSERT_TRUE(cursor.gotoRecord(number));
