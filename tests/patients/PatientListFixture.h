@@ -43,6 +43,8 @@ protected:
     QAction* action(const char* name) const;
 
     TestProgram program;
+    QList<MessageRequest>& messages = program.messages;
+    std::optional<int>& programEndCode = program.programEndCode;
     QMainWindow window;
     QTableView* list = nullptr;
     QLineEdit* searchBox = nullptr;
