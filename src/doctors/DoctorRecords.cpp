@@ -19,7 +19,9 @@ QString defaultEmployeeNumber(int storedDoctors) {
     return QStringLiteral("0") + QString::number(storedDoctors + 1);
 }
 
-QString doctorGenderText(int storedGender) { return storedGender == 1 ? QStringLiteral("女") : QStringLiteral("男"); }
+QString doctorGenderText(int storedGender) {
+    return storedGender == 1 ? QStringLiteral("女") : QStringLiteral("男");
+}
 
 QString doctorCopyText(const QStringList& columns) {
     static const QStringList captions{QStringLiteral("医师姓名："),     QStringLiteral("\r\n性别："),

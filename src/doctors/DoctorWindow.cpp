@@ -150,8 +150,8 @@ void DoctorWindow::addDoctor() {
         employeeIdBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const DoctorFields doctor{nameBox_->text(),     genderBox_->currentIndex(), phoneBox_->text(),
-                              employeeIdBox_->text(), idCardBox_->text(),      specialtyBox_->toPlainText()};
+    const DoctorFields doctor{nameBox_->text(),       genderBox_->currentIndex(), phoneBox_->text(),
+                              employeeIdBox_->text(), idCardBox_->text(),         specialtyBox_->toPlainText()};
     if (!addDoctorRecord(cursor, doctor)) {
         showError(QStringLiteral("添加医师数据失败。"));
         return;

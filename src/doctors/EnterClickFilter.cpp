@@ -23,6 +23,8 @@ private:
 };
 }  // namespace
 
-void installEnterAsClick(QAbstractButton& button) { button.installEventFilter(new EnterClickFilter(button)); }
+void installEnterAsClick(QAbstractButton& button) {
+    button.installEventFilter(new EnterClickFilter(button));
+}
 
 }  // namespace qarn

@@ -24,7 +24,9 @@ void reportPatientTableError() {
     endProgram(0);
 }
 
-void attachPatientList(QMainWindow& mainWindow) { attachedList() = new PatientListController(mainWindow); }
+void attachPatientList(QMainWindow& mainWindow) {
+    attachedList() = new PatientListController(mainWindow);
+}
 
 void loadPatientPage(bool clearFirst) {
     PatientListController* controller = attachedList();

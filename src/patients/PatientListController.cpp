@@ -27,7 +27,9 @@ bool isPlainKey(const QKeyEvent& event) {
     return !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 template <typename T>
 T* named(QMainWindow& window, const char* name) {

@@ -38,18 +38,19 @@ QString listSelectSql() {
     const QStringList names = program().cursor.columnNames();
     return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ")
         .arg(columnSql(names, NameColumn), columnSql(names, GenderColumn), columnSql(names, PhoneColumn),
-             columnSql(names, RecordIdColumn), columnSql(names, FirstDiagnosisColumn),
-             tableNameOf(PatientInfoTable));
+             columnSql(names, RecordIdColumn), columnSql(names, FirstDiagnosisColumn), tableNameOf(PatientInfoTable));
 }
 
 PatientRow rowFromStatement(const Statement& statement) {
-    return PatientRow{statement.text(0), patientGenderText(statement.intValue(1)), statement.text(2),
-                      statement.text(3), statement.text(4)};
+    return PatientRow{statement.text(0), patientGenderText(statement.intValue(1)), statement.text(2), statement.text(3),
+                      statement.text(4)};
 }
 
 std::vector<PatientRow> readRows(Statement& statement) {
     std::vector<PatientRow> rows;
     while (statement.step()) rows.push_back(rowFromStatement(statement));
+    // A kept statement must not hold a read transaction open.
+    statement.reset();
     return rows;
 }
 
@@ -96,8 +97,8 @@ std::optional<std::vector<PatientRow>> readNextPatientPage() {
     const std::int64_t lastRowid = cursor.currentRowid();
 
     std::vector<PatientRow> rows;
-    Statement* statement =
-        program().database.cachedStatement(listSelectSql() + QStringLiteral("WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
+    Statement* statement = program().database.cachedStatement(
+        listSelectSql() + QStringLiteral("WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
     if (statement && statement->bind(1, firstRowid) && statement->bind(2, lastRowid)) rows = readRows(*statement);
 
     next = last + 1;
@@ -109,9 +110,12 @@ std::optional<std::vector<PatientRow>> readNextPatientPage() {
 std::optional<std::vector<PatientRow>> searchPatients(const QString& text, PatientSearchMode mode) {
     if (!selectTable(PatientInfoTable)) return std::nullopt;
     switch (mode) {
-        case PatientSearchMode::NameOrPhone: return fuzzyMatches(text, {PhoneColumn, NameColumn});
-        case PatientSearchMode::RecordNumber: return fuzzyMatches(text, {RecordIdColumn});
-        case PatientSearchMode::Exact: break;
+        case PatientSearchMode::NameOrPhone:
+            return fuzzyMatches(text, {PhoneColumn, NameColumn});
+        case PatientSearchMode::RecordNumber:
+            return fuzzyMatches(text, {RecordIdColumn});
+        case PatientSearchMode::Exact:
+            break;
     }
     TableCursor& cursor = program().cursor;
     const int column = gbkByteLength(text) > longestPhoneSearchBytes ? RecordIdColumn : PhoneColumn;
@@ -128,11 +132,10 @@ std::optional<PatientDetails> findPatientDetails(const QString& medicalRecordId)
     if (!cursor.find(columnSql(cursor.columnNames(), RecordIdColumn) + QStringLiteral(" = ?"), {medicalRecordId})) {
         return std::nullopt;
     }
-    return PatientDetails{cursor.readText(NameColumn),    cursor.readInt(GenderColumn),
-                          cursor.readInt(AgeColumn),      cursor.readText(NationColumn),
-                          cursor.readInt(MaritalStatusColumn), cursor.readText(PhoneColumn),
-                          cursor.readText(IdCardColumn),  cursor.readText(AddressColumn),
-                          cursor.readText(OccupationColumn)};
+    return PatientDetails{
+        cursor.readText(NameColumn),   cursor.readInt(GenderColumn),        cursor.readInt(AgeColumn),
+        cursor.readText(NationColumn), cursor.readInt(MaritalStatusColumn), cursor.readText(PhoneColumn),
+        cursor.readText(IdCardColumn), cursor.readText(AddressColumn),      cursor.readText(OccupationColumn)};
 }
 
 QString personalInfoText(const PatientDetails& details) {

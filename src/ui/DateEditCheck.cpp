@@ -53,9 +53,12 @@ QString dateBoxReplacement(const QString& text, DateBoxKind kind, const QDateTim
     if (hasFourDigitYear(text) && parseChineseDateTime(text)) return {};
     const QString dateForm = chineseDateText(now.date());
     switch (kind) {
-        case DateBoxKind::Date: return dateForm;
-        case DateBoxKind::DateTime: return chineseDateMinuteText(now);
-        case DateBoxKind::PrintDate: return readsAsSomeDate(text) ? dateForm : chineseDateMinuteText(now);
+        case DateBoxKind::Date:
+            return dateForm;
+        case DateBoxKind::DateTime:
+            return chineseDateMinuteText(now);
+        case DateBoxKind::PrintDate:
+            return readsAsSomeDate(text) ? dateForm : chineseDateMinuteText(now);
     }
     return dateForm;
 }

@@ -5,6 +5,7 @@
 #include "support/Seams.h"
 #include "ui/ProgramValues.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace qarn::test {
 namespace {
@@ -26,6 +26,12 @@ void storeDoctor(const QString& name, int gender, const QString& employeeId) {
                      QStringLiteral("INSERT INTO doctors VALUES (?, ?, '13900000000', ?, '110', '推拿')"));
     ASSERT_TRUE(insert.bindAll({name, gender, employeeId}));
     ASSERT_TRUE(insert.run());
+}
+
+// Types text key by key, as a user (or an input method) would.
+void type(QWidget* box, const QString& text) {
+    for (QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
 
 int storedDoctors() {
@@ -175,8 +181,9 @@ TEST_F(DoctorWindowTest, CopyPutsTheSelectedRowOnTheClipboard) {
 
     list()->selectRow(0);
     button("按钮_复制医师信息")->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("医师姓名：甲\r\n性别：女\r\n手机号：13900000000\r\n工号：07\r\n身份证号：110\r\n特长：推拿"));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        QStringLiteral("医师姓名：甲\r\n性别：女\r\n手机号：13900000000\r\n工号：07\r\n身份证号：110\r\n特长：推拿"));
 }
 
 TEST_F(DoctorWindowTest, EnterClicksAddCopyAndCloseButNotDelete) {
@@ -196,13 +203,16 @@ TEST_F(DoctorWindowTest, EnterClicksAddCopyAndCloseButNotDelete) {
 
 TEST_F(DoctorWindowTest, InputsAreCutToTheirGbkByteLimits) {
     open();
-    QTest::keyClicks(box("编辑框_手机号"), QStringLiteral("1234567890123456789"));
+    type(box("编辑框_手机号"), QStringLiteral("1234567890123456789"));
     EXPECT_EQ(box("编辑框_手机号")->text(), QStringLiteral("123456789012345"));
-    QTest::keyClicks(box("编辑框_姓名"), QString(QStringLiteral("张")).repeated(12));
+    type(box("编辑框_姓名"), QString(QStringLiteral("张")).repeated(12));
     EXPECT_EQ(box("编辑框_姓名")->text(), QString(QStringLiteral("张")).repeated(10));
     box("编辑框_工号")->clear();
-    QTest::keyClicks(box("编辑框_工号"), QStringLiteral("A") + QString(QStringLiteral("工")).repeated(10));
+    type(box("编辑框_工号"), QStringLiteral("A") + QString(QStringLiteral("工")).repeated(10));
     EXPECT_EQ(box("编辑框_工号")->text(), QStringLiteral("A") + QString(QStringLiteral("工")).repeated(9));
+    box("编辑框_工号")->setCursorPosition(1);  // typed in the middle: the new text is cut, not the end
+    type(box("编辑框_工号"), QStringLiteral("BC"));
+    EXPECT_EQ(box("编辑框_工号")->text(), QStringLiteral("AB") + QString(QStringLiteral("工")).repeated(9));
 }
 
 TEST_F(DoctorWindowTest, ClosingWithoutDoctorsAsksAndNoEndsTheProgram) {

@@ -5,13 +5,13 @@
 #include "support/Seams.h"
 #include "ui/ProgramValues.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <gtest/gtest.h>
 
 namespace qarn::test {
 

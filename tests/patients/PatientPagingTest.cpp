@@ -45,14 +45,16 @@ TEST_F(PatientPaging, ColumnsAndGenderTexts) {
 
 TEST_F(PatientPaging, PagesFollowRecordNumbersAfterDeletions) {
     storeNumberedPatients(25);
-    ASSERT_TRUE(qarn::program().database.exec(QStringLiteral("DELETE FROM patient_info WHERE name IN ('患者2', '患者21')")));
+    ASSERT_TRUE(
+        qarn::program().database.exec(QStringLiteral("DELETE FROM patient_info WHERE name IN ('患者2', '患者21')")));
     loadPatientPage(true);
     loadPatientPage(false);
     const QStringList names = column(PatientListModel::NameColumn);
     ASSERT_EQ(names.size(), 23);
     EXPECT_EQ(names.at(1), QStringLiteral("患者3"));
-    EXPECT_EQ(names.at(19), QStringLiteral("患者20"));
-    EXPECT_EQ(names.at(20), QStringLiteral("患者22"));
+    EXPECT_EQ(names.at(18), QStringLiteral("患者20"));
+    EXPECT_EQ(names.at(19), QStringLiteral("患者22"));  // the first page ends at record 20
+    EXPECT_EQ(names.at(20), QStringLiteral("患者23"));
 }
 
 TEST_F(PatientPaging, DownOnTheLastRowOfTheFullListLoadsTheNextPageFirst) {

@@ -12,8 +12,8 @@ protected:
         storePatient({QStringLiteral("李四"), QStringLiteral("12345678901234"), QStringLiteral("2024-3-5-9-8-1456")});
         storePatient({QStringLiteral("王五"), QStringLiteral("123456789012345"), QStringLiteral("12345678901234")});
         storePatient({QStringLiteral("赵六"), QStringLiteral("13900000001"), QStringLiteral("2024-3-6-10-0-0789")});
-        storePatient({QStringLiteral("一二三四五六七八"), QStringLiteral("五六七八九"),
-                      QStringLiteral("一二三四五六七八")});
+        storePatient(
+            {QStringLiteral("一二三四五六七八"), QStringLiteral("五六七八九"), QStringLiteral("一二三四五六七八")});
         loadPatientPage(true);
     }
 
@@ -26,12 +26,12 @@ TEST_F(PatientSearch, ExactSearchFindsOnePatientByPhoneOrRecordNumber) {
         const char* expectedName;  // nullptr: not found
     };
     const Case cases[] = {
-        {"13900000001", "张三"},        // two patients share it: the one created first
-        {"2024-3-6-10-0-0789", "赵六"},  // longer than 14: a case-record number
-        {"12345678901234", "李四"},      // 14 characters: a telephone number, not 王五's record number
-        {"123456789012345", nullptr},    // 15 characters: a record number, not 王五's phone
+        {"13900000001", "张三"},                   // two patients share it: the one created first
+        {"2024-3-6-10-0-0789", "赵六"},            // longer than 14: a case-record number
+        {"12345678901234", "李四"},                // 14 characters: a telephone number, not 王五's record number
+        {"123456789012345", nullptr},              // 15 characters: a record number, not 王五's phone
         {"一二三四五六七八", "一二三四五六七八"},  // 8 characters but 16 GBK bytes: a record number
-        {"1390000000", nullptr},         // exact, not a prefix
+        {"1390000000", nullptr},                   // exact, not a prefix
     };
     for (const Case& c : cases) {
         loadPatientPage(true);
@@ -124,8 +124,12 @@ TEST_F(PatientSearch, FuzzySearchComparesCharactersCaseSensitively) {
 }
 
 TEST_F(PatientSearch, SpecialCharactersAreFoundLiterally) {
-    const QStringList texts = {QStringLiteral("O'Brien"), QStringLiteral("50%"), QStringLiteral("a_b"),
-                               QStringLiteral("c\\d"),    QStringLiteral("\"q\""), QStringLiteral("x' OR '1'='1"),
+    const QStringList texts = {QStringLiteral("O'Brien"),
+                               QStringLiteral("50%"),
+                               QStringLiteral("a_b"),
+                               QStringLiteral("c\\d"),
+                               QStringLiteral("\"q\""),
+                               QStringLiteral("x' OR '1'='1"),
                                QStringLiteral("DROP TABLE patient_info;--")};
     for (int i = 0; i < texts.size(); ++i) {
         storePatient({texts[i], QStringLiteral("77%1").arg(i), texts[i]});
@@ -168,8 +172,8 @@ TEST_F(PatientSearch, EnterInTheSearchBoxOrOnItsButtonSearches) {
         bool searches;
     };
     const Case cases[] = {
-        {searchBox, Qt::Key_Return, Qt::NoModifier, true},   {searchBox, Qt::Key_Enter, Qt::KeypadModifier, true},
-        {searchButton, Qt::Key_Return, Qt::NoModifier, true}, {searchBox, Qt::Key_Return, Qt::ShiftModifier, false},
+        {searchBox, Qt::Key_Return, Qt::NoModifier, true},       {searchBox, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {searchButton, Qt::Key_Return, Qt::NoModifier, true},    {searchBox, Qt::Key_Return, Qt::ShiftModifier, false},
         {searchBox, Qt::Key_Return, Qt::ControlModifier, false}, {searchButton, Qt::Key_Return, Qt::AltModifier, false},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 #include "support/Seams.h"
 #include "ui/DateEditCheck.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace qarn::test {
 namespace {
@@ -29,7 +29,7 @@ TEST(DateBoxReplacement, ReplacesAnythingElseByTheBoxsForm) {
         QString date, dateTime, printDate;
     };
     const Case cases[] = {
-        {"2024-3-5", dateForm, minuteForm, dateForm},        // a date, but not written with 年
+        {"2024-3-5", dateForm, minuteForm, dateForm},         // a date, but not written with 年
         {"24年3月5日", dateForm, minuteForm, dateForm},       // a date whose year is not four digits
         {"2024年2月30日", dateForm, minuteForm, minuteForm},  // no such day
         {"2023年2月29日", dateForm, minuteForm, minuteForm},
