@@ -25,15 +25,13 @@ enum PatientColumn {
 };
 
 // Columns are addressed by ordinal, as the cursor does, so the SQL names the column found at that
-// place in the table's own declaration; the name is quoted as an identifier, never spliced as text.
+// place in the table's own declaration, as an identifier.
 QString columnSql(const QStringList& names, int ordinal) {
     if (ordinal < 1 || ordinal > names.size()) return QStringLiteral("NULL");
-    QString name = names.at(ordinal - 1);
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return sqlIdentifier(names.at(ordinal - 1));
 }
 
-// "SELECT rowid, <the five list columns> FROM patient_info " for the open cursor's columns.
+// "SELECT <the five list columns> FROM patient_info " for the open cursor's columns.
 QString listSelectSql() {
     const QStringList names = program().cursor.columnNames();
     return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ")
