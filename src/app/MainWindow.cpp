@@ -71,7 +71,7 @@ void MainWindow::createControls() {
     clientArea_ = new QWidget(this);
     clientArea_->setObjectName(QStringLiteral("客户区"));
     QFont large = font();
-    large.setPointSize(15);
+    large.setPointSize(16);
     clientArea_->setFont(large);
     setCentralWidget(clientArea_);
     QWidget* area = clientArea_;

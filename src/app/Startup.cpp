@@ -30,7 +30,9 @@ void setFuzzySearchItems(MainWindow& window) {
     window.fuzzyNumberItem()->setChecked(mode == QLatin1String("2"));
 }
 
-void anchorControls(MainWindow& window) {
+}  // namespace
+
+void anchorMainWindowControls(MainWindow& window) {
     LayoutAnchors& anchors = window.anchors();
     QWidget* area = window.clientArea();
     anchors.attach(area, true);
@@ -43,8 +45,6 @@ void anchorControls(MainWindow& window) {
         anchors.registerControl(control(name), true, false, false, true, 100, 90);
     }
 }
-
-}  // namespace
 
 QString alreadyRunningMessage() {
     return QStringLiteral(
@@ -111,7 +111,7 @@ bool runStartupSequence(MainWindow& window) {
     });
     doctorTimer->start();
 
-    anchorControls(window);
+    anchorMainWindowControls(window);
     scaleWindow(window, 100);
 
     playCue(QStringLiteral("启动.WAV"));

@@ -16,4 +16,7 @@ QString reportLibraryFileName();
 // the program ended on the way (under a test the end returns, so the caller stops there).
 bool runStartupSequence(MainWindow& window);
 
+// Attaches MainWindow's LayoutAnchors to its client area and registers the anchored controls.
+void anchorMainWindowControls(MainWindow& window);
+
 }  // namespace qarn

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "support/Seams.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -10,7 +11,6 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {

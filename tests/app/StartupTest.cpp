@@ -5,13 +5,13 @@
 #include "support/Seams.h"
 #include "ui/ProgramValues.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
@@ -67,8 +67,8 @@ TEST_F(StartupTest, FuzzyItemsFollowTheStoredSetting) {
         bool nameItem;
         bool numberItem;
     };
-    const Case cases[] = {{"1", true, false}, {"2", false, true}, {"0", false, false}, {"3", false, false},
-                          {"", false, false}};
+    const Case cases[] = {
+        {"1", true, false}, {"2", false, true}, {"0", false, false}, {"3", false, false}, {"", false, false}};
     for (const auto& c : cases) {
         resetProgramValues(runDir.path());
         QDir(runDir.filePath(QStringLiteral("资源数据"))).mkpath(QStringLiteral("."));

@@ -20,7 +20,9 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-pass() { echo "ok: $*"; }
+# Each case reports ok only when it added no failure.
+begin_case() { CASE_START=$FAILURES; }
+end_case() { [ "$FAILURES" -eq "$CASE_START" ] && echo "ok: $*"; }
 
 # Polls a command until it succeeds; 10 s at most.
 wait_until() {
@@ -32,7 +34,15 @@ wait_until() {
   return 1
 }
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
-window_named() { xdotool search --name "$1" >/dev/null 2>&1; }
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# Answers a message box the way a user does: focus it and press Enter (through XTEST, as a real key).
+press_enter_on() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  [ -n "$window" ] || return 1
+  xdotool windowfocus --sync "$window" key Return
+}
 
 # A display number nobody uses.
 for n in $(seq 91 199); do
@@ -60,7 +70,7 @@ new_run_dir() {
 }
 
 start_program() {
-  "$1/qarn" >"$WORK/$(basename "$1").log" 2>&1 &
+  "$1/qarn" >>"$WORK/$(basename "$1").log" 2>&1 &
   LAST_PID=$!
   PROGRAM_PIDS+=("$LAST_PID")
 }
@@ -72,6 +82,7 @@ stop_program() {
 
 # --- first start makes both folders, the database and the settings file -------------------------
 first_start() {
+  begin_case
   local run
   run=$(new_run_dir first)
   start_program "$run"
@@ -88,11 +99,12 @@ first_start() {
     fail "first start: defaults without 模糊搜索=1"
   kill -0 "$pid" 2>/dev/null || fail "first start: the program ended"
   stop_program "$pid"
-  pass "first start"
+  end_case "first start"
 }
 
 # --- a second copy shows its message and ends; the first keeps running ------------------------------
 second_copy() {
+  begin_case
   local run
   run=$(new_run_dir second)
   start_program "$run"
@@ -101,7 +113,7 @@ second_copy() {
   start_program "$run"
   local second=$LAST_PID
   if wait_until window_named '^友情提醒:$'; then
-    xdotool key --window "$(xdotool search --name '^友情提醒:$' | head -1)" Return
+    press_enter_on '^友情提醒:$'
     wait_until process_gone "$second" || fail "second copy: did not end after its message"
   else
     fail "second copy: no window titled 友情提醒:"
@@ -109,11 +121,12 @@ second_copy() {
   kill -0 "$first" 2>/dev/null || fail "second copy: the first copy ended"
   stop_program "$second"
   stop_program "$first"
-  pass "second copy"
+  end_case "second copy"
 }
 
 # --- a crashed copy does not block the next start ---------------------------------------------------
 after_crash() {
+  begin_case
   local run
   run=$(new_run_dir crash)
   start_program "$run"
@@ -121,22 +134,25 @@ after_crash() {
   wait_until window_named "^$TITLE\$" || { fail "after crash: no window"; stop_program "$first"; return; }
   kill -9 "$first"
   wait "$first" 2>/dev/null
+  # Xvfb may refuse a connection while it tears down the killed client; wait until it answers again.
+  wait_until xdotool getmouselocation
   start_program "$run"
   local next=$LAST_PID
   wait_until window_named "^$TITLE\$" && ! window_named '^友情提醒:$' || fail "after crash: next start refused"
   stop_program "$next"
-  pass "after crash"
+  end_case "after crash"
 }
 
 # --- a missing report library ends the program with its message -------------------------------------
 missing_library() {
+  begin_case
   local run
   run=$(new_run_dir nolib)
   rm "$run/libQuorvane.so"
   start_program "$run"
   local pid=$LAST_PID
   if wait_until window_named '^错误$'; then
-    xdotool key --window "$(xdotool search --name '^错误$' | head -1)" Return
+    press_enter_on '^错误$'
     wait_until process_gone "$pid" || fail "missing library: program did not end"
   else
     fail "missing library: no window titled 错误"
@@ -144,11 +160,12 @@ missing_library() {
   window_named "^$TITLE\$" && fail "missing library: main window shown"
   [ -e "$run/sqlite/qarn_Case_data.db" ] && fail "missing library: database made"
   stop_program "$pid"
-  pass "missing library"
+  end_case "missing library"
 }
 
 # --- a damaged database file is reported and left byte for byte ---------------------------------------
 damaged_database() {
+  begin_case
   local run
   run=$(new_run_dir damaged)
   mkdir -p "$run/sqlite"
@@ -157,7 +174,7 @@ damaged_database() {
   start_program "$run"
   local pid=$LAST_PID
   if wait_until window_named '^错误$'; then
-    xdotool key --window "$(xdotool search --name '^错误$' | head -1)" Return
+    press_enter_on '^错误$'
     wait_until process_gone "$pid" || fail "damaged database: program did not end"
   else
     fail "damaged database: no window titled 错误"
@@ -165,7 +182,7 @@ damaged_database() {
   cmp -s "$run/sqlite/qarn_Case_data.db" "$WORK/damaged.copy" || fail "damaged database: file changed"
   [ -e "$run/资源数据/qarn_setting.ini" ] && fail "damaged database: settings written"
   stop_program "$pid"
-  pass "damaged database"
+  end_case "damaged database"
 }
 
 first_start
@@ -176,7 +193,7 @@ damaged_database
 
 if [ "$FAILURES" -gt 0 ]; then
   echo "$FAILURES failure(s)"
-  for log in "$WORK"/*.log; do echo "--- $log"; tail -5 "$log"; done
+  for log in "$WORK"/*.log; do echo "--- $log"; tail -8 "$log"; done
   exit 1
 fi
 echo "all end-to-end tests passed"

@@ -3,11 +3,11 @@
 #include "support/Seams.h"
 #include "ui/ProgramValues.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringDecoder>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
@@ -83,11 +83,11 @@ TEST_F(ClinicInfoWindowTest, EmptyNameOrShortNameIsRefusedAndNothingIsWritten) {
 
 TEST_F(ClinicInfoWindowTest, SavingStoresEveryValueAsTypedEmptyOnesIncluded) {
     store({"旧诊所", "旧", "555", "OLD", "李四"});
-    EXPECT_EQ(openAndPress({"康复推拿诊所", " ", "", "", ""}, "按钮_确定"), QDialog::Accepted);
+    EXPECT_EQ(openAndPress({"康复推拿诊所", "康复", "", "", ""}, "按钮_确定"), QDialog::Accepted);
 
     const Settings settings = programSettings();
     EXPECT_EQ(settings.read(clinicSection, clinicName), QStringLiteral("康复推拿诊所"));
-    EXPECT_EQ(settings.read(clinicSection, clinicShortName), QStringLiteral(" "));  // blanks are not trimmed
+    EXPECT_EQ(settings.read(clinicSection, clinicShortName), QStringLiteral("康复"));
     EXPECT_EQ(settings.read(clinicSection, clinicPhone), QString());
     EXPECT_EQ(settings.read(clinicSection, organisationCode), QString());
     EXPECT_EQ(settings.read(clinicSection, legalRepresentative), QString());
@@ -103,6 +103,12 @@ TEST_F(ClinicInfoWindowTest, SavingStoresEveryValueAsTypedEmptyOnesIncluded) {
     EXPECT_EQ(testProgram.messages[0].text, QStringLiteral("设置成功！"));
     EXPECT_EQ(testProgram.messages[0].title, QStringLiteral("恭喜"));
     EXPECT_EQ(testProgram.messages[0].icon, MessageIcon::Information);
+}
+
+TEST_F(ClinicInfoWindowTest, NamesOfBlanksAreNotTrimmedAndPass) {
+    EXPECT_EQ(openAndPress({" ", " ", "", "", ""}, "按钮_确定"), QDialog::Accepted);
+    ASSERT_EQ(testProgram.messages.size(), 1);
+    EXPECT_EQ(testProgram.messages[0].text, QStringLiteral("设置成功！"));
 }
 
 TEST_F(ClinicInfoWindowTest, OpeningShowsTheStoredValuesAndCancelKeepsThem) {

@@ -1,8 +1,8 @@
 #include "ui/EnterAsClick.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {

@@ -5,11 +5,11 @@
 #include "ui/ProgramValues.h"
 #include "ui/ScaleWindow.h"
 
+#include <gtest/gtest.h>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
