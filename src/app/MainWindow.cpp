@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/MainMenus.h"
+#include "doctors/DoctorMenu.h"
 #include "patients/PatientList.h"
 #include "platform/GlobalHotKey.h"
 
@@ -63,6 +64,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     clientArea_->installEventFilter(this);
 
     attachPatientList(*this);
+    attachDoctorMenu(*this);
 }
 
 MainWindow::~MainWindow() = default;
