@@ -49,7 +49,8 @@ for n in $(seq 91 199); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
 done
 [ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves and refuses connections meanwhile.
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 export DISPLAY=":$DISPLAY_NUMBER"
 wait_until test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || { echo "Xvfb did not start"; exit 1; }
@@ -134,8 +135,6 @@ after_crash() {
   wait_until window_named "^$TITLE\$" || { fail "after crash: no window"; stop_program "$first"; return; }
   kill -9 "$first"
   wait "$first" 2>/dev/null
-  # Xvfb may refuse a connection while it tears down the killed client; wait until it answers again.
-  wait_until xdotool getmouselocation
   start_program "$run"
   local next=$LAST_PID
   wait_until window_named "^$TITLE\$" && ! window_named '^友情提醒:$' || fail "after crash: next start refused"
