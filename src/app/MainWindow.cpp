@@ -4,6 +4,7 @@
 #include "app/ProgramCommands.h"
 #include "app/ProgramExit.h"
 #include "app/TrayAndHotKey.h"
+#include "doctors/DoctorMenu.h"
 #include "patients/PatientList.h"
 #include "platform/GlobalHotKey.h"
 
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     clientArea_->installEventFilter(this);
 
     attachPatientList(*this);
+    attachDoctorMenu(*this);
 }
 
 MainWindow::~MainWindow() = default;
