@@ -1,10 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/MainMenus.h"
+#include "app/ProgramCommands.h"
+#include "app/ProgramExit.h"
+#include "app/TrayAndHotKey.h"
 #include "doctors/DoctorMenu.h"
 #include "patients/PatientList.h"
 #include "platform/GlobalHotKey.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -56,6 +60,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     trayMenu_ = menus.trayMenu;
     createTimers();
     hotKey_ = new GlobalHotKey(this);
+    attachTrayAndHotKey(*this);
+    connectProgramCommands(*this);
 
     // The client area gets its designed size; the window grows by the menu bar around it.
     clientArea_->resize(designedClientSize);
@@ -126,11 +132,20 @@ void MainWindow::showTrayIcon() {
     trayIcon_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/qarn-32.png")), this);
     trayIcon_->setObjectName(QStringLiteral("托盘图标"));
     trayIcon_->setToolTip(QStringLiteral("qarn病例管理系统"));
+    attachTrayIcon(*this, *trayIcon_);
     trayIcon_->show();
 }
 
 int MainWindow::registerHotKey() {
     return hotKey_->registerHotKey();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (mayCloseMainWindow(*this)) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

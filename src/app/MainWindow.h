@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks before closing (the exit command does not); closing ends the program.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();

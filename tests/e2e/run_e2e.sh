@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program under its own Xvfb, each from a fresh temporary run directory.
-# Usage: run_e2e.sh <run directory of the build>
+# Usage: run_e2e.sh <run directory of the build> <close-window helper>
 # The program is observed only through files, processes and X11 windows.
 set -uo pipefail
 
 BUILD_RUN=${1:?run directory of the build}
+CLOSE_WINDOW=${2:?close-window helper}
 WORK=$(mktemp -d /tmp/qarn-e2e.XXXXXX)
 XVFB_PID=
+TRAYER_PID=
 PROGRAM_PIDS=()
 FAILURES=0
 TITLE='qarn病例管理系统'
@@ -14,6 +16,7 @@ TITLE='qarn病例管理系统'
 cleanup() {
   for pid in "${PROGRAM_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${PROGRAM_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "$TRAYER_PID" ] && kill "$TRAYER_PID" 2>/dev/null && wait "$TRAYER_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -61,6 +64,16 @@ export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
+# The tray icon goes to the X11 tray host below, not to a desktop's D-Bus tray.
+unset DBUS_SESSION_BUS_ADDRESS
+
+# A tray host for the notification-area icon; without one the tray cases are skipped.
+if command -v trayer >/dev/null; then
+  trayer --edge top --align right --widthtype request --height 32 >"$WORK/trayer.log" 2>&1 &
+  TRAYER_PID=$!
+  wait_until xdotool search --name '^panel$' || { kill "$TRAYER_PID"; TRAYER_PID=; }
+fi
+[ -n "$TRAYER_PID" ] || echo "note: no tray host (trayer): tray cases skipped"
 
 # A run directory as installed: the program, the report library and the upgrader only.
 new_run_dir() {
@@ -184,11 +197,144 @@ damaged_database() {
   end_case "damaged database"
 }
 
+# --- hiding into the tray and back, and the two ways to end --------------------------------------------
+
+main_window_shown() { window_named "^$TITLE\$"; }
+main_window_hidden() { ! window_named "^$TITLE\$"; }
+
+# A run directory whose database already lists a doctor, so that the start shows no reminder.
+new_run_dir_with_doctor() {
+  local dir
+  dir=$(new_run_dir "$1")
+  mkdir -p "$dir/sqlite"
+  sqlite3 "$dir/sqlite/qarn_Case_data.db" \
+    "create table doctors(name TEXT, gender INTEGER, phone TEXT, employee_id TEXT, id_card TEXT, specialty TEXT);
+     insert into doctors values('张医师', 0, '', '', '', '');"
+  echo "$dir"
+}
+
+# Starts a program with a doctor and waits for its main window; the pid is in LAST_PID.
+start_ready_program() {
+  local run
+  run=$(new_run_dir_with_doctor "$1")
+  start_program "$run"
+  wait_until main_window_shown
+}
+
+# The single icon in the tray host's panel.
+click_tray_icon() {
+  local panel
+  panel=$(xdotool search --name '^panel$' | head -1)
+  [ -n "$panel" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$panel")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "$1"
+}
+
+program_windows() { xdotool search --onlyvisible --classname '^qarn$' | wc -l; }
+# The icon is a window of the program too, embedded into the panel some time after the start.
+tray_icon_embedded() { [ "$(program_windows)" -ge 2 ]; }
+tray_menu_open() { [ "$(program_windows)" -ge 3 ]; }
+
+hot_key() {
+  begin_case
+  start_ready_program hotkey || { fail "hot key: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  xdotool key ctrl+shift+comma
+  wait_until main_window_hidden || fail "hot key: the program was not hidden"
+  kill -0 "$pid" 2>/dev/null || fail "hot key: the program ended"
+  xdotool key ctrl+shift+comma
+  wait_until main_window_shown || fail "hot key: the program did not come back"
+  stop_program "$pid"
+  end_case "hot key hides and shows"
+}
+
+# A window opened modally goes into the tray with the program and comes back still open.
+hot_key_with_open_window() {
+  begin_case
+  local run
+  run=$(new_run_dir hotkeymodal)
+  start_program "$run"
+  local pid=$LAST_PID
+  # Without a doctor the start reminds and opens the doctor list.
+  if wait_until window_named '^提示$'; then press_enter_on '^提示$'; else fail "open window: no reminder"; fi
+  wait_until window_named '^医师管理$' || { fail "open window: no 医师管理"; stop_program "$pid"; return; }
+  xdotool key ctrl+shift+comma
+  wait_until eval '! window_named "^医师管理\$" && main_window_hidden' || fail "open window: not hidden"
+  xdotool key ctrl+shift+comma
+  wait_until eval 'window_named "^医师管理\$" && main_window_shown' || fail "open window: not back"
+  stop_program "$pid"
+  end_case "hot key hides and shows a modal window"
+}
+
+tray_click() {
+  begin_case
+  start_ready_program trayclick || { fail "tray click: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  wait_until tray_icon_embedded || fail "tray click: no tray icon"
+  click_tray_icon 1
+  wait_until main_window_hidden || fail "tray click: the program was not hidden"
+  click_tray_icon 1
+  wait_until main_window_shown || fail "tray click: the program did not come back"
+  stop_program "$pid"
+  end_case "tray click hides and shows"
+}
+
+tray_exit() {
+  begin_case
+  start_ready_program trayexit || { fail "tray exit: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  # The tray menu opens at the pointer as the program's third window (after the main window and the
+  # icon); Up from no item picks the last one, 退出.
+  wait_until tray_icon_embedded || fail "tray exit: no tray icon"
+  click_tray_icon 3
+  if wait_until tray_menu_open; then
+    xdotool key Up Return
+  else
+    fail "tray exit: no tray menu"
+  fi
+  wait_until process_gone "$pid" || fail "tray exit: the program did not end"
+  window_named '^提示$' && fail "tray exit: a question was asked"
+  stop_program "$pid"
+  end_case "tray exit ends without a question"
+}
+
+close_asks() {
+  begin_case
+  start_ready_program closeasks || { fail "close: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID window
+  window=$(xdotool search --onlyvisible --name "^$TITLE\$" | head -1)
+  "$CLOSE_WINDOW" "$window"
+  if wait_until window_named '^提示$'; then
+    # Cancel keeps the program.
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^提示$' | head -1)" key Escape
+    wait_until eval '! window_named "^提示\$"' || fail "close: the question stayed after Cancel"
+    kill -0 "$pid" 2>/dev/null && main_window_shown || fail "close: Cancel did not keep the program"
+    "$CLOSE_WINDOW" "$window"
+    if wait_until window_named '^提示$'; then
+      press_enter_on '^提示$'
+      wait_until process_gone "$pid" || fail "close: OK did not end the program"
+    else
+      fail "close: no question the second time"
+    fi
+  else
+    fail "close: no question titled 提示"
+  fi
+  stop_program "$pid"
+  end_case "closing asks first"
+}
+
 first_start
 second_copy
 after_crash
 missing_library
 damaged_database
+hot_key
+hot_key_with_open_window
+close_asks
+if [ -n "$TRAYER_PID" ]; then
+  tray_click
+  tray_exit
+fi
 
 if [ "$FAILURES" -gt 0 ]; then
   echo "$FAILURES failure(s)"
