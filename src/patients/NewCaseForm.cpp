@@ -276,7 +276,8 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setObjectName(objectName);
     button->setAccessibleName(caption);
     button->setMinimumSize(160, 60);
-    button->setAutoDefault(true);
+    // No default button: Enter in a text box must not save; Enter acts only on the focused button.
+    button->setAutoDefault(false);
 #ifdef QARN_HAVE_ENTER_AS_CLICK
     installEnterAsClick(*button);
 #endif
