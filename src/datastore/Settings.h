@@ -22,6 +22,7 @@ private:
 };
 
 // Writes the default print and search settings when the file does not exist yet.
-void writeDefaultSettings(Settings& settings);
+// False only when the file was missing and could not be written.
+bool writeDefaultSettings(Settings& settings);
 
 }  // namespace qarn

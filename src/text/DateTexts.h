@@ -21,7 +21,8 @@ QString chineseDateText(const QDate& date);
 QString chineseDateMinuteText(const QDateTime& value);
 
 // Reads year年month月day日, optionally followed by hour时, minute分 and second秒; the year
-// has four digits and "年" is the fifth character. Empty when not an existing date-time.
+// has four digits and "年" is the fifth character; blanks may follow, nothing else. Empty
+// when not an existing date-time.
 std::optional<QDateTime> parseChineseDateTime(const QString& text);
 
 }  // namespace qarn
