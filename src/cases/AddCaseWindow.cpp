@@ -111,7 +111,8 @@ void AddCaseWindow::save(Command command) {
     fields.treatmentId = case_.treatmentId->text();
     fields.texts = texts;
     fields.doctor = case_.doctor->currentText();
-    fields.visitDate = composeVisitTime(case_.visitDate->text(), case_.hour->currentText(), case_.minute->currentText());
+    fields.visitDate =
+        composeVisitTime(case_.visitDate->text(), case_.hour->currentText(), case_.minute->currentText());
     fields.medicalRecordId = program().currentMedicalRecordId;
     fields.age = patientAge_;
     if (!addCaseRecord(fields)) {
@@ -149,9 +150,10 @@ void openAddCaseWindowFor(const QString& medicalRecordId) {
             }
             if (age != patient.age) {
                 MessageRequest question;
-                question.text = QStringLiteral("您的身份证年龄为：%1岁,个人信息登记年龄为：%2岁。\r\n是否更新个人信息年龄？")
-                                    .arg(age)
-                                    .arg(patient.age);
+                question.text =
+                    QStringLiteral("您的身份证年龄为：%1岁,个人信息登记年龄为：%2岁。\r\n是否更新个人信息年龄？")
+                        .arg(age)
+                        .arg(patient.age);
                 question.title = QStringLiteral("提示");
                 question.icon = MessageIcon::Question;
                 question.buttons = MessageButtons::YesNo;

@@ -3,6 +3,7 @@
 #include "datastore/SettingsKeys.h"
 #include "datastore/TableCursor.h"
 #include "phrases/PhrasePicker.h"
+#include "text/DateTexts.h"
 #include "ui/ProgramValues.h"
 
 #include <QComboBox>
@@ -79,13 +80,13 @@ private:
 
 const QStringList& nationNames() {
     static const QStringList names = fromLiterals(
-        {u"汉族",     u"蒙古族",   u"回族",   u"壮族",     u"满族",   u"苗族",   u"维吾尔族", u"土家族",
-         u"彝族",     u"藏族",     u"布依族", u"侗族",     u"瑶族",   u"朝鲜族", u"白族",     u"哈尼族",
-         u"哈萨克族", u"黎族",     u"傣族",   u"畲族",     u"傈僳族", u"仡佬族", u"东乡族",   u"高山族",
-         u"拉祜族",   u"水族",     u"佤族",   u"纳西族",   u"羌族",   u"土族",   u"仫佬族",   u"锡伯族",
-         u"柯尔克孜族", u"达斡尔族", u"景颇族", u"毛南族", u"撒拉族", u"布朗族", u"塔吉克族", u"阿昌族",
-         u"普米族",   u"鄂温克族", u"怒族",   u"京族",     u"基诺族", u"德昂族", u"保安族",   u"俄罗斯族",
-         u"裕固族",   u"乌孜别克族", u"门巴族", u"鄂伦春族", u"独龙族", u"塔塔尔族", u"赫哲族", u"珞巴族",
+        {u"汉族",       u"蒙古族",     u"回族",   u"壮族",     u"满族",   u"苗族",     u"维吾尔族", u"土家族",
+         u"彝族",       u"藏族",       u"布依族", u"侗族",     u"瑶族",   u"朝鲜族",   u"白族",     u"哈尼族",
+         u"哈萨克族",   u"黎族",       u"傣族",   u"畲族",     u"傈僳族", u"仡佬族",   u"东乡族",   u"高山族",
+         u"拉祜族",     u"水族",       u"佤族",   u"纳西族",   u"羌族",   u"土族",     u"仫佬族",   u"锡伯族",
+         u"柯尔克孜族", u"达斡尔族",   u"景颇族", u"毛南族",   u"撒拉族", u"布朗族",   u"塔吉克族", u"阿昌族",
+         u"普米族",     u"鄂温克族",   u"怒族",   u"京族",     u"基诺族", u"德昂族",   u"保安族",   u"俄罗斯族",
+         u"裕固族",     u"乌孜别克族", u"门巴族", u"鄂伦春族", u"独龙族", u"塔塔尔族", u"赫哲族",   u"珞巴族",
          u"朝鲜族"});
     return names;
 }
@@ -227,7 +228,7 @@ void showCaseTexts(const CaseControls& c, const CaseTexts& texts) {
 }
 
 void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
-    c.visitDate->setText(QStringLiteral("%1年%2月%3日").arg(now.date().year()).arg(now.date().month()).arg(now.date().day()));
+    c.visitDate->setText(chineseDateText(now.date()));
     c.hour->clear();
     c.hour->addItems(numberTexts(0, 23));
     c.hour->setCurrentIndex(now.time().hour());
@@ -302,7 +303,8 @@ void prepareWindow(QDialog& window, const QSize& designSize) {
     font.setPointSize(14);
     window.setFont(font);
     QSize size = designSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableGeometry().size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
     window.resize(size);
     window.move(50, 50);
 }

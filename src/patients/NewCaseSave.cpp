@@ -30,9 +30,12 @@ bool askQuestion(const QString& text) {
 // The texts that differ between the three buttons, in the order Add, report, disposal form.
 QString byCommand(NewCaseCommand command, const char16_t* add, const char16_t* report, const char16_t* disposal) {
     switch (command) {
-        case NewCaseCommand::Add: return QString::fromUtf16(add);
-        case NewCaseCommand::SaveAndPrintReport: return QString::fromUtf16(report);
-        case NewCaseCommand::SaveAndPrintDisposal: return QString::fromUtf16(disposal);
+        case NewCaseCommand::Add:
+            return QString::fromUtf16(add);
+        case NewCaseCommand::SaveAndPrintReport:
+            return QString::fromUtf16(report);
+        case NewCaseCommand::SaveAndPrintDisposal:
+            return QString::fromUtf16(disposal);
     }
     return {};
 }
@@ -51,25 +54,32 @@ MessageRequest newCaseFailureMessage(NewCaseCommand command, bool existingPatien
     const QString writeCaseFailed = QStringLiteral("病例数据添加失败！");
     if (existingPatient) {
         switch (result.failure) {
-            case SaveFailure::Begin: return errorBox(QStringLiteral("添加病例时开始事务失败。"));
-            case SaveFailure::Commit: return errorBox(QStringLiteral("提交事务失败"));
+            case SaveFailure::Begin:
+                return errorBox(QStringLiteral("添加病例时开始事务失败。"));
+            case SaveFailure::Commit:
+                return errorBox(QStringLiteral("提交事务失败"));
             default:
                 return result.rollbackFailed ? errorBox(QStringLiteral("回滚事务失败。"))
                                              : errorBox(writeCaseFailed, QStringLiteral("错误"));
         }
     }
     switch (result.failure) {
-        case SaveFailure::Begin: return errorBox(byCommand(command, u"开始事务失败，无法添加病例。", u"添加病例时开始事务失败", u"开始事务失败。"));
+        case SaveFailure::Begin:
+            return errorBox(
+                byCommand(command, u"开始事务失败，无法添加病例。", u"添加病例时开始事务失败", u"开始事务失败。"));
         case SaveFailure::PatientWrite:
-            if (!result.rollbackFailed) return errorBox(QStringLiteral("个人信息数据库添加失败。"), QStringLiteral("错误"));
+            if (!result.rollbackFailed)
+                return errorBox(QStringLiteral("个人信息数据库添加失败。"), QStringLiteral("错误"));
             return errorBox(byCommand(command, u"回滚事务失败。", u"添加病例时回滚事务失败。", u"回滚个人事务失败。"));
         case SaveFailure::CaseWrite:
             if (!result.rollbackFailed) return errorBox(writeCaseFailed, QStringLiteral("错误"));
             return errorBox(byCommand(command, u"在添加病例时回滚事务失败。", u"病例添加时写病例表回滚事务失败。",
                                       u"添加病例时回滚事务失败。"));
         case SaveFailure::Commit:
-            return errorBox(byCommand(command, u"提交事务失败。", u"添加病例时提交事务失败，病例添加失败。", u"提交事务失败。"));
-        case SaveFailure::None: break;
+            return errorBox(
+                byCommand(command, u"提交事务失败。", u"添加病例时提交事务失败，病例添加失败。", u"提交事务失败。"));
+        case SaveFailure::None:
+            break;
     }
     return {};
 }
@@ -79,9 +89,10 @@ NewCaseResult saveNewCase(NewCaseCommand command, NewCaseInput input) {
     const bool printing = command != NewCaseCommand::Add;
     if (printing) {
         askForClinicName();
-        const QString question = command == NewCaseCommand::SaveAndPrintReport
-                                     ? QStringLiteral("是否要打印并保存患者") + patient.name + QStringLiteral("的病例？")
-                                     : QStringLiteral("是否要保存患者") + patient.name + QStringLiteral("的病例及打印处置单？");
+        const QString question =
+            command == NewCaseCommand::SaveAndPrintReport
+                ? QStringLiteral("是否要打印并保存患者") + patient.name + QStringLiteral("的病例？")
+                : QStringLiteral("是否要保存患者") + patient.name + QStringLiteral("的病例及打印处置单？");
         if (!askQuestion(question)) return {NewCaseOutcome::Declined, {}};
     }
     if (patient.name.isEmpty() || patient.phone.isEmpty()) {

@@ -13,12 +13,12 @@ enum class NewCaseCommand { Add, SaveAndPrintReport, SaveAndPrintDisposal };
 
 // Everything NewCaseWindow's form holds, read from its controls.
 struct NewCaseInput {
-    PatientFields patient;      // number and first diagnosis are filled by the save
-    CaseFields firstCase;       // visit date, number and age are filled by the save
-    QString dateText;           // 编辑框_就诊日期
+    PatientFields patient;  // number and first diagnosis are filled by the save
+    CaseFields firstCase;   // visit date, number and age are filled by the save
+    QString dateText;       // 编辑框_就诊日期
     QString hourText;
     QString minuteText;
-    QString department;         // 组合框_科室
+    QString department;  // 组合框_科室
 };
 
 enum class NewCaseOutcome {

@@ -102,4 +102,3 @@ void attachPatientEditing(QMainWindow& mainWindow) {
 }
 
 }  // namespace qarn
-

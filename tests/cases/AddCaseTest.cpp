@@ -2,11 +2,11 @@
 #include "patients/NewCaseFixture.h"
 #include "support/Seams.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(AddCaseTest, AShortIdCardNumberOpensWithoutTheAgeQuestion) {
-    insertPatient(QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("11010519900101"), QStringLiteral("P1"));
+    insertPatient(QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("11010519900101"),
+                  QStringLiteral("P1"));
     QString title;
     open(QStringLiteral("P1"), [&](QDialog& window) { title = window.windowTitle(); });
     EXPECT_EQ(run.messageTexts(), QStringList{importQuestion({}, {})});
@@ -62,10 +63,11 @@ TEST_F(AddCaseTest, ADifferentIdCardAgeIsOfferedAndStoredInBothTables) {
         text(window, "主诉")->setPlainText(QStringLiteral("复诊"));
         click(window, "确定添加");
     });
-    EXPECT_EQ(run.messageTexts(),
-              (QStringList{QStringLiteral("您的身份证年龄为：34岁,个人信息登记年龄为：30岁。\r\n是否更新个人信息年龄？"),
-                           QStringLiteral("恭喜，年龄信息已更新。\r\n当前患者张三的年龄为：34岁。"),
-                           importQuestion({}, {}), QStringLiteral("患者病例添加成功！")}));
+    EXPECT_EQ(
+        run.messageTexts(),
+        (QStringList{QStringLiteral("您的身份证年龄为：34岁,个人信息登记年龄为：30岁。\r\n是否更新个人信息年龄？"),
+                     QStringLiteral("恭喜，年龄信息已更新。\r\n当前患者张三的年龄为：34岁。"), importQuestion({}, {}),
+                     QStringLiteral("患者病例添加成功！")}));
     EXPECT_EQ(queryColumn(QStringLiteral("SELECT age FROM patient_info")), QStringList{QStringLiteral("34")});
     EXPECT_EQ(queryColumn(QStringLiteral("SELECT age || '|' || medical_record_id || '|' || visit_date FROM cases")),
               QStringList{QStringLiteral("34|P1|2024-03-05 09:07:00")});
@@ -129,8 +131,8 @@ TEST_F(AddCaseTest, RefusesACaseWithOnlyTheTreatmentNumber) {
 }
 
 TEST_F(AddCaseTest, AFailedWriteKeepsTheWindowOpen) {
-    ASSERT_TRUE(test::runSql(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(test::runSql(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     insertPatient(QStringLiteral("张三"), QStringLiteral("138"), {}, QStringLiteral("P1"));
     int result = -1;
     open(QStringLiteral("P1"), [&](QDialog& window) {

@@ -4,6 +4,7 @@
 #include "patients/PatientEditing.h"
 #include "support/Seams.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -11,7 +12,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
@@ -21,8 +21,8 @@ using test::insertPatient;
 using test::queryColumn;
 using test::rowCount;
 
-const QString warning = QStringLiteral(
-    "您确定要删除患者 张三 吗？\r\n此操作将会删除该患者的全部个人信息及其全部的病例信息，且不可恢复。");
+const QString warning =
+    QStringLiteral("您确定要删除患者 张三 吗？\r\n此操作将会删除该患者的全部个人信息及其全部的病例信息，且不可恢复。");
 const QString secondWarning = QStringLiteral("再度确认：\r\n您确定删除患者 张三 吗？");
 
 class EditPatientTest : public ::testing::Test {
@@ -81,7 +81,8 @@ TEST_F(EditPatientTest, DeletionRemovesExactlyThePatientAndItsCases) {
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("删除警告！"));
     EXPECT_EQ(run.messages.value(1).title, QStringLiteral("删除确认！"));
     EXPECT_TRUE(run.soundsPlayed.value(0).endsWith(QStringLiteral("/音效/删除成功.WAV")));
-    EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM patient_info")), QStringList{QStringLiteral("P1")});
+    EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM patient_info")),
+              QStringList{QStringLiteral("P1")});
     EXPECT_TRUE(casesOf(QStringLiteral("P2")).isEmpty());
     EXPECT_EQ(casesOf(QStringLiteral("P1")), (QStringList{QStringLiteral("其他1"), QStringLiteral("其他2")}));
 }
@@ -99,9 +100,9 @@ TEST_F(EditPatientTest, CancelAtEitherQuestionKeepsEverything) {
 }
 
 TEST_F(EditPatientTest, AFailingCaseDeletionKeepsThePatientAndAllCases) {
-    ASSERT_TRUE(test::runSql(QStringLiteral(
-        "CREATE TRIGGER keep BEFORE DELETE ON cases WHEN OLD.diagnosis = '腰痛2' "
-        "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    ASSERT_TRUE(
+        test::runSql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON cases WHEN OLD.diagnosis = '腰痛2' "
+                                    "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
     EXPECT_FALSE(deletePatientAfterConfirmation(QStringLiteral("P2")));
     EXPECT_EQ(run.messageTexts().last(), QStringLiteral("患者病例数据删除失败。"));
     EXPECT_EQ(run.messages.last().icon, MessageIcon::Error);

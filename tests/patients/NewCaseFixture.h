@@ -40,7 +40,8 @@ inline void insertPatient(const QString& name, const QString& phone, const QStri
 }
 
 inline void insertCase(const QString& number, const QString& diagnosis, const QString& visitDate,
-                       const QString& chiefComplaint = QStringLiteral("头痛"), const QString& doctor = QStringLiteral("李医生")) {
+                       const QString& chiefComplaint = QStringLiteral("头痛"),
+                       const QString& doctor = QStringLiteral("李医生")) {
     runSql(QStringLiteral("INSERT INTO cases (treatment_id, chief_complaint, diagnosis, doctor, visit_date, "
                           "medical_record_id, age) VALUES ('T1', ?, ?, ?, ?, ?, 30)"),
            {chiefComplaint, diagnosis, doctor, visitDate, number});

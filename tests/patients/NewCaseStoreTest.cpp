@@ -32,13 +32,13 @@ TEST(NewCaseAge, ComesFromTheBirthYearOfTheIdCardNumber) {
         std::optional<int> age;
     };
     const Case cases[] = {
-        {"110105199001011234", 34},     // 18 digits, born 1990
+        {"110105199001011234", 34},  // 18 digits, born 1990
         {"11010519900101123X", 34},
-        {"110105900101123", std::nullopt},   // 15 digits: "9001" is no birth year
+        {"110105900101123", std::nullopt},  // 15 digits: "9001" is no birth year
         {"abc", std::nullopt},
         {"", std::nullopt},
         {"11010519x001011234", std::nullopt},  // reads as 19
-        {"110105202501011234", -1},     // a year ahead clears the age box
+        {"110105202501011234", -1},            // a year ahead clears the age box
         {"110105202601011234", std::nullopt},
         {"110105187401011234", 150},
         {"110105187301011234", std::nullopt},
@@ -112,9 +112,9 @@ TEST(NewCaseSaveStore, KeepsHostileAndLongTextsUnchanged) {
 
 TEST(NewCaseSaveStore, RollsBackThePatientWhenTheCaseCannotBeWritten) {
     test::TestProgram run;
-    ASSERT_TRUE(test::runSql(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(
+        test::runSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     PatientFields patient;
     patient.name = QStringLiteral("王五");
     patient.medicalRecordId = QStringLiteral("N9");

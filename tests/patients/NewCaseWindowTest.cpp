@@ -3,6 +3,7 @@
 #include "patients/NewCaseWindow.h"
 #include "support/Seams.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,7 +11,6 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
-#include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
@@ -117,7 +117,8 @@ TEST_F(NewCaseWindowTest, AgeFollowsTheIdCardNumberWhenItHoldsABirthYear) {
 
 TEST_F(NewCaseWindowTest, RefusesAnEmptyNameOrTelephoneNumber) {
     auto window = openWindow();
-    for (const auto& [name, phone] : {std::pair{QString(), QStringLiteral("138")}, std::pair{QStringLiteral("张三"), QString()}}) {
+    for (const auto& [name, phone] :
+         {std::pair{QString(), QStringLiteral("138")}, std::pair{QStringLiteral("张三"), QString()}}) {
         run.messages.clear();
         fill(*window, name, phone);
         click(*window, u"按钮_确定添加");
@@ -160,7 +161,8 @@ TEST_F(NewCaseWindowTest, ExistingPatientGetsTheCaseOnYesAndATwinOnNo) {
         click(*window, u"按钮_确定添加");
         EXPECT_EQ(run.messageTexts(), (QStringList{question, QStringLiteral("患者 张三 病例增加成功！")}));
         EXPECT_EQ(rowCount(QStringLiteral("patient_info")), 1);
-        EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM cases")), QStringList{QStringLiteral("OLD")});
+        EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM cases")),
+                  QStringList{QStringLiteral("OLD")});
     }
     run.messages.clear();
     run.setRandom({777});
@@ -198,8 +200,8 @@ TEST_F(NewCaseWindowTest, PrintButtonsConfirmFirstAndKeepTheDepartment) {
 }
 
 TEST_F(NewCaseWindowTest, AFailedCaseWriteStoresNothing) {
-    ASSERT_TRUE(test::runSql(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(test::runSql(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     Settings settings = programSettings();
     settings.write(settingkeys::printSection, settingkeys::showPrintButtons, QStringLiteral("1"));
     settings.write(settingkeys::clinicSection, settingkeys::clinicName, QStringLiteral("康复诊所"));
