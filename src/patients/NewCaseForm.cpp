@@ -4,29 +4,22 @@
 #include "datastore/TableCursor.h"
 #include "phrases/PhrasePicker.h"
 #include "text/DateTexts.h"
+#include "ui/DateEditCheck.h"
+#include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
 #include "ui/ProgramValues.h"
+#include "ui/ScaleWindow.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QTextEdit>
-
-#if __has_include("ui/DateEditCheck.h")
-#include "ui/DateEditCheck.h"
-#define QARN_HAVE_DATE_CHECK 1
-#endif
-#if __has_include("ui/EnterAsClick.h")
-#include "ui/EnterAsClick.h"
-#define QARN_HAVE_ENTER_AS_CLICK 1
-#endif
 
 namespace qarn {
 namespace {
@@ -266,10 +259,7 @@ void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QP
 }
 
 void applySharedEditFormat(QWidget& box) {
-    box.setFont(QFont(QStringLiteral("宋体"), 21));
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Text, Qt::black);
-    box.setPalette(palette);
+    applyEditFormat(box, sharedEditFormat());
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
@@ -279,9 +269,7 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setMinimumSize(160, 60);
     // No default button: Enter in a text box must not save; Enter acts only on the focused button.
     button->setAutoDefault(false);
-#ifdef QARN_HAVE_ENTER_AS_CLICK
-    installEnterAsClick(*button);
-#endif
+    makeEnterClick(*button);
     return button;
 }
 
@@ -290,11 +278,7 @@ void whenFocusLeaves(QWidget& widget, std::function<void()> action) {
 }
 
 void installDateBoxCheck(QLineEdit& dateBox) {
-#ifdef QARN_HAVE_DATE_CHECK
-    whenFocusLeaves(dateBox, [&dateBox] { validateDateEdit(dateBox, DateEditForm::Date); });
-#else
-    Q_UNUSED(dateBox);
-#endif
+    installDateEditCheck(dateBox, DateBoxKind::Date);
 }
 
 void prepareWindow(QDialog& window, const QSize& designSize) {
@@ -302,11 +286,9 @@ void prepareWindow(QDialog& window, const QSize& designSize) {
     font.setFamily(QStringLiteral("微软雅黑"));
     font.setPointSize(14);
     window.setFont(font);
-    QSize size = designSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    window.resize(size);
-    window.move(50, 50);
+    window.setGeometry(50, 50, designSize.width(), designSize.height());
+    // Scaling also fits the window into the screen's available area.
+    scaleWindow(window, 100);
 }
 
 }  // namespace qarn

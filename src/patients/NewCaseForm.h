@@ -72,7 +72,7 @@ bool fillDoctorList(QComboBox& doctors);
 // shown, the department box starts with the department used last.
 void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal);
 
-// The program's shared edit format (宋体, 21 points, black).
+// The program's shared edit format.
 void applySharedEditFormat(QWidget& box);
 // A large button with its caption as accessible name that also acts on Enter.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
@@ -80,7 +80,7 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 void whenFocusLeaves(QWidget& widget, std::function<void()> action);
 // The date box check on leaving the box.
 void installDateBoxCheck(QLineEdit& dateBox);
-// Large window font, placement at 50,50 and the design size, fitted to the screen.
+// Large window font, placement at 50,50 with the design size, then the display scaling.
 void prepareWindow(QDialog& window, const QSize& designSize);
 
 }  // namespace qarn

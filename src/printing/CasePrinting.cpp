@@ -2,6 +2,7 @@
 
 #include "datastore/SettingsKeys.h"
 #include "patients/PatientStore.h"
+#include "printing/ClinicInfoWindow.h"
 #include "ui/Messages.h"
 #include "ui/ProgramValues.h"
 

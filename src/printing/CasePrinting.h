@@ -41,7 +41,4 @@ PrintedPatient printedPatientOfRecord(const QString& medicalRecordId);
 void printEnteredCaseReport(const PrintedPatient& patient, const EnteredCase& entered);
 void printEnteredDisposalForm(const PrintedPatient& patient, const EnteredCase& entered);
 
-// Opens the clinic information window modally and waits for it to close.
-void openClinicInfoWindow();
-
 }  // namespace qarn

@@ -7,7 +7,4 @@ namespace qarn {
 void printEnteredCaseReport(const PrintedPatient&, const EnteredCase&) {}
 void printEnteredDisposalForm(const PrintedPatient&, const EnteredCase&) {}
 
-// The clinic information window arrives with the clinic settings feature.
-void openClinicInfoWindow() {}
-
 }  // namespace qarn
