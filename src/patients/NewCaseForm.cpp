@@ -128,6 +128,7 @@ PatientControls buildPatientControls(QWidget* parent, int columns) {
                                                                         {u"家庭住址", c.address},
                                                                         {u"职业", c.occupation}}};
     for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+        boxes[i].second->setMinimumWidth(260);
         addLabelled(*grid, i / columns, i % columns, QString::fromUtf16(boxes[i].first), boxes[i].second);
     }
     installPhrasePicker(*c.address, 9);
@@ -176,7 +177,7 @@ CaseControls buildCaseControls(QWidget* parent) {
         auto* text = new QTextEdit(c.panel);
         text->setObjectName(QStringLiteral("编辑框_") + caption);
         text->setAcceptRichText(false);
-        text->setMinimumSize(580, 64);
+        text->setMinimumSize(380, 64);
         c.texts[i] = text;
         addLabelled(*grid, static_cast<int>(i) / 2, static_cast<int>(i) % 2, caption, text);
     }
