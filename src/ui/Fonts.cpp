@@ -17,7 +17,7 @@ void installFontSubstitutions() {
 
 void setProgramFont(QApplication& application) {
     QFont font(QStringLiteral("微软雅黑"));
-    font.setPointSize(14);
+    font.setPointSize(16);
     application.setFont(font);
 }
 
