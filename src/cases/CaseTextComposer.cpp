@@ -1,31 +1,14 @@
 #include "cases/CaseTextComposer.h"
 
 #include "text/DateTexts.h"
+#include "text/PersonTexts.h"
 
 namespace qarn {
-namespace {
 
-QString maritalStatusText(int status) {
-    switch (status) {
-        case 0:
-            return QStringLiteral("未婚");
-        case 1:
-            return QStringLiteral("已婚");
-        case 2:
-            return QStringLiteral("离异");
-        case 3:
-            return QStringLiteral("丧偶");
-        default:
-            return QStringLiteral("其他");
-    }
-}
-
-}  // namespace
-
-QString composePatientPart(const QString& clinicShortName, const PatientTextFields& patient, bool singleVisit) {
+QString composePatientPart(const QString& clinicShortName, const PatientFields& patient, bool singleVisit) {
     QString text = clinicShortName + QStringLiteral("患者病例信息\r\n患者个人信息：\r\n姓名：") + patient.name +
                    QStringLiteral("\r\n");
-    text += patient.gender != 0 ? QStringLiteral("性别：女\r\n") : QStringLiteral("性别：男\r\n");
+    text += QStringLiteral("性别：") + genderText(patient.gender) + QStringLiteral("\r\n");
     text += singleVisit ? QStringLiteral("年龄：") : QStringLiteral("患者当前年龄：");
     // "名族" is the label the clinic's printed records have always carried.
     text += QString::number(patient.age) + QStringLiteral("\r\n名族：") + patient.nation + QStringLiteral("\r\n");

@@ -5,18 +5,7 @@
 namespace qarn {
 namespace {
 
-// Column ordinals of patient_info and cases.
-enum PatientColumn {
-    PatientName = 1,
-    PatientGender,
-    PatientAge,
-    PatientNation,
-    PatientMarital,
-    PatientPhone,
-    PatientIdCard,
-    PatientAddress,
-    PatientOccupation
-};
+// Column ordinals of cases.
 enum CaseColumn { CaseTreatmentId = 1, CaseFirstText = 2, CaseDoctor = 11, CaseVisitDate = 12, CaseAge = 14 };
 
 // Reads the case at a record number of the shared cursor, which is open on cases.
@@ -49,24 +38,6 @@ QList<PatientVisit> patientVisits(const QString& medicalRecordId) {
     }
     query->reset();
     return visits;
-}
-
-std::optional<PatientTextFields> findPatientText(const QString& medicalRecordId) {
-    TableCursor& cursor = program().cursor;
-    if (!selectTable(PatientInfoTable) || !cursor.find(QStringLiteral("medical_record_id = ?"), {medicalRecordId})) {
-        return std::nullopt;
-    }
-    PatientTextFields patient;
-    patient.name = cursor.readText(PatientName);
-    patient.gender = cursor.readInt(PatientGender);
-    patient.age = cursor.readInt(PatientAge);
-    patient.nation = cursor.readText(PatientNation);
-    patient.maritalStatus = cursor.readInt(PatientMarital);
-    patient.phone = cursor.readText(PatientPhone);
-    patient.idCardNo = cursor.readText(PatientIdCard);
-    patient.address = cursor.readText(PatientAddress);
-    patient.occupation = cursor.readText(PatientOccupation);
-    return patient;
 }
 
 std::optional<CaseTextFields> readCaseTextAt(int recordNo) {

@@ -18,9 +18,6 @@ struct PatientVisit {
 // Leaves the shared cursor freshly opened on cases.
 QList<PatientVisit> patientVisits(const QString& medicalRecordId);
 
-// The first patient with this case-record number; empty when there is none.
-std::optional<PatientTextFields> findPatientText(const QString& medicalRecordId);
-
 // The case at a record number of cases; empty when the record cannot be reached.
 std::optional<CaseTextFields> readCaseTextAt(int recordNo);
 

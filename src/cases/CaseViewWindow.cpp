@@ -5,6 +5,7 @@
 #include "cases/CaseViewRecords.h"
 #include "cases/EditCaseWindow.h"
 #include "datastore/SettingsKeys.h"
+#include "patients/PatientStore.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "templates/TemplateFromCase.h"
@@ -166,7 +167,7 @@ void CaseViewWindow::showContent() {
 void CaseViewWindow::showSingleVisit(int item) {
     deleteButton_->setVisible(true);
     templateButton_->setVisible(true);
-    const std::optional<PatientTextFields> patient = findPatientText(program().currentMedicalRecordId);
+    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
     if (!patient) {
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         endProgram(1);
@@ -184,7 +185,7 @@ void CaseViewWindow::showSingleVisit(int item) {
 void CaseViewWindow::showAllVisits() {
     deleteButton_->setVisible(false);
     templateButton_->setVisible(false);
-    const std::optional<PatientTextFields> patient = findPatientText(program().currentMedicalRecordId);
+    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
     if (!patient) {
         showError(QStringLiteral("11未找到个人数据！"), QStringLiteral("错误"));
         closeViewer();

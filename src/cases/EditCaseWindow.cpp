@@ -3,6 +3,7 @@
 #include "backup/AutoBackup.h"
 #include "cases/CaseViewRecords.h"
 #include "cases/EditCaseRecord.h"
+#include "patients/PatientStore.h"
 #include "phrases/PhrasePicker.h"
 #include "platform/Clock.h"
 #include "templates/TemplatePicker.h"
@@ -150,7 +151,7 @@ void EditCaseWindow::buildControls() {
 }
 
 void EditCaseWindow::prepare() {
-    const std::optional<PatientTextFields> patient = findPatientText(program().currentMedicalRecordId);
+    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
 
     fillNumbers(*hour_, 23);

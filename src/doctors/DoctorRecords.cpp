@@ -1,6 +1,7 @@
 #include "doctors/DoctorRecords.h"
 
 #include "datastore/TableCursor.h"
+#include "text/PersonTexts.h"
 
 namespace qarn {
 namespace {
@@ -19,10 +20,6 @@ QString defaultEmployeeNumber(int storedDoctors) {
     return QStringLiteral("0") + QString::number(storedDoctors + 1);
 }
 
-QString doctorGenderText(int storedGender) {
-    return storedGender == 1 ? QStringLiteral("女") : QStringLiteral("男");
-}
-
 QString doctorCopyText(const QStringList& columns) {
     static const QStringList captions{QStringLiteral("医师姓名："),     QStringLiteral("\r\n性别："),
                                       QStringLiteral("\r\n手机号："),   QStringLiteral("\r\n工号："),
@@ -38,7 +35,7 @@ std::vector<QStringList> readDoctorRows(TableCursor& cursor) {
     rows.reserve(static_cast<size_t>(count));
     for (int number = 1; number <= count; ++number) {
         cursor.gotoRecord(number);
-        rows.push_back({cursor.readText(NameColumn), doctorGenderText(cursor.readInt(GenderColumn)),
+        rows.push_back({cursor.readText(NameColumn), listedGenderText(cursor.readInt(GenderColumn)),
                         cursor.readText(PhoneColumn), cursor.readText(EmployeeIdColumn), cursor.readText(IdCardColumn),
                         cursor.readText(SpecialtyColumn)});
     }

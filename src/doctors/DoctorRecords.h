@@ -21,9 +21,6 @@ struct DoctorFields {
 // "0" followed by the number the next doctor would get: 01, 02, ... 010.
 QString defaultEmployeeNumber(int storedDoctors);
 
-// The list shows "女" for a stored 1 and "男" for anything else.
-QString doctorGenderText(int storedGender);
-
 // The clipboard text of "复制医师信息", from the six column texts of a list row.
 QString doctorCopyText(const QStringList& columns);
 

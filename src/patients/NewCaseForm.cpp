@@ -4,6 +4,7 @@
 #include "datastore/TableCursor.h"
 #include "phrases/PhrasePicker.h"
 #include "text/DateTexts.h"
+#include "text/PersonTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/EnterAsClick.h"
@@ -81,11 +82,6 @@ const QStringList& nationNames() {
          u"普米族",     u"鄂温克族",   u"怒族",   u"京族",     u"基诺族", u"德昂族",   u"保安族",   u"俄罗斯族",
          u"裕固族",     u"乌孜别克族", u"门巴族", u"鄂伦春族", u"独龙族", u"塔塔尔族", u"赫哲族",   u"珞巴族",
          u"朝鲜族"});
-    return names;
-}
-
-const QStringList& maritalStatusNames() {
-    static const QStringList names = fromLiterals({u"未婚", u"已婚", u"离异", u"丧偶", u"其他"});
     return names;
 }
 

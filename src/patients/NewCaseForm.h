@@ -22,9 +22,8 @@ class QWidget;
 // Controls shared by the patient and case windows (new case, added case, edited patient).
 namespace qarn {
 
-const QStringList& nationNames();         // the 57 ethnic groups in their fixed order
-const QStringList& maritalStatusNames();  // 未婚 … 其他, index = stored code
-const QStringList& departmentNames();     // the eight departments
+const QStringList& nationNames();      // the 57 ethnic groups in their fixed order
+const QStringList& departmentNames();  // the eight departments
 QStringList numberTexts(int first, int last);
 
 // The personal-data boxes, named as every patient window names them.

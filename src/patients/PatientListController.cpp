@@ -5,6 +5,7 @@
 #include "patients/PatientList.h"
 #include "patients/PatientListModel.h"
 #include "patients/PatientQueries.h"
+#include "patients/PatientStore.h"
 #include "ui/Messages.h"
 #include "ui/ProgramValues.h"
 
@@ -194,13 +195,12 @@ void PatientListController::copySelectedCell(int column) {
 void PatientListController::copyPersonalInfo() {
     const int row = selectedRow();
     if (row < 0) return;
-    const std::optional<PatientDetails> details =
-        findPatientDetails(model_->cell(row, PatientListModel::RecordIdColumn));
-    if (!details) {
+    const std::optional<PatientFields> patient = findPatientFields(model_->cell(row, PatientListModel::RecordIdColumn));
+    if (!patient) {
         showInformation(QStringLiteral("查找个人信息失败。"));
         return;
     }
-    QGuiApplication::clipboard()->setText(personalInfoText(*details));
+    QGuiApplication::clipboard()->setText(personalInfoText(*patient));
 }
 
 void PatientListController::switchNameOrPhoneMode(bool wasChecked) {

@@ -1,6 +1,8 @@
 #include "patients/PatientQueries.h"
 
+#include "patients/PatientStore.h"
 #include "text/GbkText.h"
+#include "text/PersonTexts.h"
 #include "ui/ProgramValues.h"
 
 #include <QStringList>
@@ -8,21 +10,6 @@
 
 namespace qarn {
 namespace {
-
-// Ordinals of patient_info.
-enum PatientColumn {
-    NameColumn = 1,
-    GenderColumn = 2,
-    AgeColumn = 3,
-    NationColumn = 4,
-    MaritalStatusColumn = 5,
-    PhoneColumn = 6,
-    IdCardColumn = 7,
-    AddressColumn = 8,
-    OccupationColumn = 9,
-    RecordIdColumn = 10,
-    FirstDiagnosisColumn = 11,
-};
 
 // Columns are addressed by ordinal, as the cursor does, so the SQL names the column found at that
 // place in the table's own declaration, as an identifier.
@@ -35,12 +22,13 @@ QString columnSql(const QStringList& names, int ordinal) {
 QString listSelectSql() {
     const QStringList names = program().cursor.columnNames();
     return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ")
-        .arg(columnSql(names, NameColumn), columnSql(names, GenderColumn), columnSql(names, PhoneColumn),
-             columnSql(names, RecordIdColumn), columnSql(names, FirstDiagnosisColumn), tableNameOf(PatientInfoTable));
+        .arg(columnSql(names, patientcolumn::name), columnSql(names, patientcolumn::gender),
+             columnSql(names, patientcolumn::phone), columnSql(names, patientcolumn::medicalRecordId),
+             columnSql(names, patientcolumn::fullSection), tableNameOf(PatientInfoTable));
 }
 
 PatientRow rowFromStatement(const Statement& statement) {
-    return PatientRow{statement.text(0), patientGenderText(statement.intValue(1)), statement.text(2), statement.text(3),
+    return PatientRow{statement.text(0), listedGenderText(statement.intValue(1)), statement.text(2), statement.text(3),
                       statement.text(4)};
 }
 
@@ -53,9 +41,9 @@ std::vector<PatientRow> readRows(Statement& statement) {
 }
 
 PatientRow rowFromCursor(TableCursor& cursor) {
-    return PatientRow{cursor.readText(NameColumn), patientGenderText(cursor.readInt(GenderColumn)),
-                      cursor.readText(PhoneColumn), cursor.readText(RecordIdColumn),
-                      cursor.readText(FirstDiagnosisColumn)};
+    return PatientRow{cursor.readText(patientcolumn::name), listedGenderText(cursor.readInt(patientcolumn::gender)),
+                      cursor.readText(patientcolumn::phone), cursor.readText(patientcolumn::medicalRecordId),
+                      cursor.readText(patientcolumn::fullSection)};
 }
 
 // Every record, in record order, whose given columns contain the text (the first column tried
@@ -74,10 +62,6 @@ std::vector<PatientRow> fuzzyMatches(const QString& text, std::initializer_list<
 }
 
 }  // namespace
-
-QString patientGenderText(int storedGender) {
-    return storedGender == 1 ? QStringLiteral("女") : QStringLiteral("男");
-}
 
 std::optional<std::vector<PatientRow>> readNextPatientPage() {
     if (!selectTable(PatientInfoTable)) return std::nullopt;
@@ -109,14 +93,15 @@ std::optional<std::vector<PatientRow>> searchPatients(const QString& text, Patie
     if (!selectTable(PatientInfoTable)) return std::nullopt;
     switch (mode) {
         case PatientSearchMode::NameOrPhone:
-            return fuzzyMatches(text, {PhoneColumn, NameColumn});
+            return fuzzyMatches(text, {patientcolumn::phone, patientcolumn::name});
         case PatientSearchMode::RecordNumber:
-            return fuzzyMatches(text, {RecordIdColumn});
+            return fuzzyMatches(text, {patientcolumn::medicalRecordId});
         case PatientSearchMode::Exact:
             break;
     }
     TableCursor& cursor = program().cursor;
-    const int column = gbkByteLength(text) > longestPhoneSearchBytes ? RecordIdColumn : PhoneColumn;
+    const int column =
+        gbkByteLength(text) > longestPhoneSearchBytes ? patientcolumn::medicalRecordId : patientcolumn::phone;
     std::vector<PatientRow> rows;
     if (cursor.find(columnSql(cursor.columnNames(), column) + QStringLiteral(" = ?"), {text})) {
         rows.push_back(rowFromCursor(cursor));
@@ -124,30 +109,12 @@ std::optional<std::vector<PatientRow>> searchPatients(const QString& text, Patie
     return rows;
 }
 
-std::optional<PatientDetails> findPatientDetails(const QString& medicalRecordId) {
-    if (!selectTable(PatientInfoTable)) return std::nullopt;
-    TableCursor& cursor = program().cursor;
-    if (!cursor.find(columnSql(cursor.columnNames(), RecordIdColumn) + QStringLiteral(" = ?"), {medicalRecordId})) {
-        return std::nullopt;
-    }
-    return PatientDetails{
-        cursor.readText(NameColumn),   cursor.readInt(GenderColumn),        cursor.readInt(AgeColumn),
-        cursor.readText(NationColumn), cursor.readInt(MaritalStatusColumn), cursor.readText(PhoneColumn),
-        cursor.readText(IdCardColumn), cursor.readText(AddressColumn),      cursor.readText(OccupationColumn)};
-}
-
-QString personalInfoText(const PatientDetails& details) {
-    static const QStringList maritalTexts{QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"),
-                                          QStringLiteral("丧偶")};
-    const QString marital = details.maritalStatus >= 0 && details.maritalStatus < maritalTexts.size()
-                                ? maritalTexts.at(details.maritalStatus)
-                                : QStringLiteral("其他");
-    return QStringLiteral("姓名：") + details.name + QStringLiteral("\r\n性别：") +
-           (details.gender == 0 ? QStringLiteral("男") : QStringLiteral("女")) + QStringLiteral("\r\n年龄：") +
-           QString::number(details.age) + QStringLiteral("\r\n名族：") + details.nation +
-           QStringLiteral("\r\n婚姻状况：") + marital + QStringLiteral("\r\n手机号：") + details.phone +
-           QStringLiteral("\r\n身份证号：") + details.idCardNo + QStringLiteral("\r\n家庭地址：") + details.address +
-           QStringLiteral("\r\n职业：") + details.occupation;
+QString personalInfoText(const PatientFields& patient) {
+    return QStringLiteral("姓名：") + patient.name + QStringLiteral("\r\n性别：") + genderText(patient.gender) +
+           QStringLiteral("\r\n年龄：") + QString::number(patient.age) + QStringLiteral("\r\n名族：") + patient.nation +
+           QStringLiteral("\r\n婚姻状况：") + maritalStatusText(patient.maritalStatus) +
+           QStringLiteral("\r\n手机号：") + patient.phone + QStringLiteral("\r\n身份证号：") + patient.idCardNo +
+           QStringLiteral("\r\n家庭地址：") + patient.address + QStringLiteral("\r\n职业：") + patient.occupation;
 }
 
 }  // namespace qarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "patients/PatientFields.h"
 #include "patients/PatientRow.h"
 
 #include <QString>
@@ -24,23 +25,7 @@ std::optional<std::vector<PatientRow>> readNextPatientPage();
 // an exact search finds (none when it finds nothing). Nullopt when the patient table cannot be selected.
 std::optional<std::vector<PatientRow>> searchPatients(const QString& text, PatientSearchMode mode);
 
-// The fields of "复制全部个人信息".
-struct PatientDetails {
-    QString name;
-    int gender = 0;
-    int age = 0;
-    QString nation;
-    int maritalStatus = 0;
-    QString phone;
-    QString idCardNo;
-    QString address;
-    QString occupation;
-};
-
-// The first patient with this case-record number; nullopt when there is none.
-std::optional<PatientDetails> findPatientDetails(const QString& medicalRecordId);
-
 // The text placed on the clipboard by "复制全部个人信息".
-QString personalInfoText(const PatientDetails& details);
+QString personalInfoText(const PatientFields& patient);
 
 }  // namespace qarn

@@ -13,7 +13,4 @@ struct PatientRow {
     QString firstDiagnosis;
 };
 
-// The list shows "女" for a stored 1 and "男" for anything else.
-QString patientGenderText(int storedGender);
-
 }  // namespace qarn

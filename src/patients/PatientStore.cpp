@@ -92,6 +92,11 @@ PatientFields readCurrentPatient() {
     return fields;
 }
 
+std::optional<PatientFields> findPatientFields(const QString& medicalRecordId) {
+    if (!findPatientByRecordId(medicalRecordId)) return std::nullopt;
+    return readCurrentPatient();
+}
+
 bool findExistingPatient(const QString& name, const QString& phone, const QString& idCardNo, QString& recordId) {
     if (!selectTable(PatientInfoTable)) return false;
     TableCursor& cursor = program().cursor;

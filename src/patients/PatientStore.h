@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cases/CaseStore.h"
+#include "patients/PatientFields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,21 +23,6 @@ constexpr int occupation = 9;
 constexpr int medicalRecordId = 10;
 constexpr int fullSection = 11;
 }  // namespace patientcolumn
-
-// A patient's personal data as the patient windows show and write it.
-struct PatientFields {
-    QString name;
-    int gender = 0;
-    int age = 0;
-    QString nation;
-    int maritalStatus = 0;
-    QString phone;
-    QString idCardNo;
-    QString address;
-    QString occupation;
-    QString medicalRecordId;
-    QString fullSection;
-};
 
 // year-month-day-hour-minute-second of `now` without leading zeros, joined by "-", followed
 // directly by a random number from 100 to 999999.
@@ -63,6 +49,8 @@ QDateTime composeVisitDateTime(const QString& dateText, const QString& hourText,
 bool findPatientByRecordId(const QString& medicalRecordId);
 // The personal data of the shared cursor's current patient record.
 PatientFields readCurrentPatient();
+// Finds the patient with that number and reads its personal data; nullopt when there is none.
+std::optional<PatientFields> findPatientFields(const QString& medicalRecordId);
 
 // Re-opens the cursor on `patient_info` and finds the first patient with the same name and
 // telephone number, or the same name and ID-card number; its number lands in recordId.

@@ -3,6 +3,7 @@
 #include "datastore/SettingsKeys.h"
 #include "patients/PatientStore.h"
 #include "printing/ClinicInfoWindow.h"
+#include "text/PersonTexts.h"
 #include "ui/Messages.h"
 #include "ui/ProgramValues.h"
 
@@ -21,21 +22,17 @@ void askForClinicName() {
 
 PrintedPatient printedPatientOfRecord(const QString& medicalRecordId) {
     PrintedPatient printed;
-    if (!findPatientByRecordId(medicalRecordId)) return printed;
-    const PatientFields patient = readCurrentPatient();
-    static const QStringList maritalWords = {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"),
-                                             QStringLiteral("丧偶")};
-    printed.name = patient.name;
-    printed.gender = patient.gender != 0 ? QStringLiteral("女") : QStringLiteral("男");
-    printed.phone = patient.phone;
-    printed.age = QString::number(patient.age);
-    printed.idCardNo = patient.idCardNo;
-    printed.nation = patient.nation;
-    printed.address = patient.address;
-    printed.occupation = patient.occupation;
-    printed.maritalStatus = patient.maritalStatus >= 0 && patient.maritalStatus < maritalWords.size()
-                                ? maritalWords.at(patient.maritalStatus)
-                                : QStringLiteral("其他");
+    const std::optional<PatientFields> patient = findPatientFields(medicalRecordId);
+    if (!patient) return printed;
+    printed.name = patient->name;
+    printed.gender = genderText(patient->gender);
+    printed.phone = patient->phone;
+    printed.age = QString::number(patient->age);
+    printed.idCardNo = patient->idCardNo;
+    printed.nation = patient->nation;
+    printed.address = patient->address;
+    printed.occupation = patient->occupation;
+    printed.maritalStatus = maritalStatusText(patient->maritalStatus);
     return printed;
 }
 

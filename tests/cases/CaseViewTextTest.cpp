@@ -11,8 +11,8 @@ QString lines(const QStringList& parts) {
     return parts.join(QStringLiteral("\r\n"));
 }
 
-PatientTextFields patientFixture() {
-    PatientTextFields patient;
+PatientFields patientFixture() {
+    PatientFields patient;
     patient.name = QStringLiteral("张三");
     patient.gender = 1;
     patient.age = 45;
@@ -85,14 +85,14 @@ TEST(CaseViewText, EmptyFieldsKeepEveryHeading) {
                "诊疗号：", "就诊日期：100年1月1日", "病例登记年龄：0", "主诉：", "", "现病史：", "", "体格检查：", "",
                "既往史：", "", "诊断：", "", "治疗原则：", "", "处方/处置：", "", "医生批注：", "", "备注：", "",
                "诊疗医师：", "", "", ""});
-    EXPECT_EQ(composePatientPart(QString(), PatientTextFields{}, false) + composeCaseBlock(CaseTextFields{}), expected);
+    EXPECT_EQ(composePatientPart(QString(), PatientFields{}, false) + composeCaseBlock(CaseTextFields{}), expected);
 }
 
 TEST(CaseViewText, EachMaritalStatus) {
     const std::pair<int, const char*> table[] = {{0, "未婚"}, {1, "已婚"}, {2, "离异"}, {3, "丧偶"},
                                                  {4, "其他"}, {7, "其他"}, {-1, "其他"}};
     for (const auto& [status, text] : table) {
-        PatientTextFields patient = patientFixture();
+        PatientFields patient = patientFixture();
         patient.maritalStatus = status;
         patient.gender = 0;
         const QString expected =

@@ -85,21 +85,23 @@ TEST(PersonalInfoText, EveryMaritalStatusAndGender) {
     const std::pair<int, const char*> statuses[] = {{0, "未婚"}, {1, "已婚"}, {2, "离异"}, {3, "丧偶"},
                                                     {4, "其他"}, {9, "其他"}, {-1, "其他"}};
     for (const auto& [status, text] : statuses) {
-        PatientDetails details{QStringLiteral("王五"),
-                               1,
-                               42,
-                               QStringLiteral("回族"),
-                               status,
-                               QStringLiteral("139"),
-                               QStringLiteral("110"),
-                               QStringLiteral("北京"),
-                               QStringLiteral("教师")};
+        PatientFields details{QStringLiteral("王五"),
+                              1,
+                              42,
+                              QStringLiteral("回族"),
+                              status,
+                              QStringLiteral("139"),
+                              QStringLiteral("110"),
+                              QStringLiteral("北京"),
+                              QStringLiteral("教师"),
+                              {},
+                              {}};
         EXPECT_EQ(personalInfoText(details),
                   QStringLiteral("姓名：王五\r\n性别：女\r\n年龄：42\r\n名族：回族\r\n婚姻状况：") +
                       QString::fromUtf8(text) +
                       QStringLiteral("\r\n手机号：139\r\n身份证号：110\r\n家庭地址：北京\r\n职业：教师"));
     }
-    PatientDetails other;
+    PatientFields other;
     other.gender = 2;  // anything but 0 is 女 here
     EXPECT_TRUE(personalInfoText(other).contains(QStringLiteral("性别：女")));
     other.gender = 0;
