@@ -6,9 +6,11 @@
 #include "printing/CasePrinting.h"
 #include "templates/TemplatePicker.h"
 #include "text/GbkText.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/ProgramValues.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,11 +34,14 @@ void showPrompt(const QString& text, const QString& title) {
 AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AddCaseWindow"));
     case_ = buildCaseControls(this);
-    addButton_ = makeButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"));
-    printReportButton_ = makeButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"));
-    printDisposalButton_ = makeButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"));
-    importButton_ = makeButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"));
-    cancelButton_ = makeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"));
+    addButton_ = makeEnterButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"), formButtonSize);
+    printReportButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"), formButtonSize);
+    printDisposalButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"), formButtonSize);
+    importButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), formButtonSize);
+    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
@@ -47,7 +52,7 @@ AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(case_.panel, 1);
     layout->addLayout(buttons);
 
-    installCasePhrasePickers(case_);
+    installCasePhrasePickers(case_.texts);
     connect(addButton_, &QPushButton::clicked, this, [this] { save(Command::Add); });
     connect(printReportButton_, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintReport); });
     connect(printDisposalButton_, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintDisposal); });

@@ -13,10 +13,11 @@
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/EnterAsClick.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/ProgramValues.h"
-#include "ui/ScaleWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,15 +35,7 @@ namespace qarn {
 namespace {
 
 const QString allVisitsItem = QStringLiteral("全部病例记录");
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setMinimumSize(180, 64);
-    button->setAutoDefault(false);
-    return button;
-}
+constexpr QSize buttonSize(180, 64);
 
 // Enter in the date list hands the reading over to the content box.
 class EnterMovesFocus : public QObject {
@@ -75,10 +68,10 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
     dateList_->setAccessibleName(QStringLiteral("日期"));
     dateList_->setMinimumSize(420, 48);
     dateLabel->setBuddy(dateList_);
-    copyButton_ = makeButton(this, QStringLiteral("按钮_复制病例"), QStringLiteral("复制病例"));
-    editButton_ = makeButton(this, QStringLiteral("按钮_编辑病例"), QStringLiteral("编辑病例"));
-    deleteButton_ = makeButton(this, QStringLiteral("按钮_删除病例"), QStringLiteral("删除本条病例"));
-    templateButton_ = makeButton(this, QStringLiteral("按钮_添加为模板"), QStringLiteral("添加为模板"));
+    copyButton_ = makeButton(this, QStringLiteral("按钮_复制病例"), QStringLiteral("复制病例"), buttonSize);
+    editButton_ = makeButton(this, QStringLiteral("按钮_编辑病例"), QStringLiteral("编辑病例"), buttonSize);
+    deleteButton_ = makeButton(this, QStringLiteral("按钮_删除病例"), QStringLiteral("删除本条病例"), buttonSize);
+    templateButton_ = makeButton(this, QStringLiteral("按钮_添加为模板"), QStringLiteral("添加为模板"), buttonSize);
 
     content_ = new QTextEdit(this);
     content_->setObjectName(QStringLiteral("编辑框_内容"));
@@ -92,7 +85,7 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
     contentFont.setBold(true);
     content_->setFont(contentFont);
 
-    printButton_ = makeButton(this, QStringLiteral("按钮_打印导出"), QStringLiteral("打印/导出"));
+    printButton_ = makeButton(this, QStringLiteral("按钮_打印导出"), QStringLiteral("打印/导出"), buttonSize);
     auto* printDateLabel = new QLabel(QStringLiteral("打印日期："), this);
     printDate_ = new QLineEdit(this);
     printDate_->setObjectName(QStringLiteral("编辑框_打印日期"));
@@ -128,14 +121,12 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
     printDate_->setText(chineseDateMinuteText(currentDateTime()));
     const QString customDate = programSettings().read(settingkeys::printSection, settingkeys::customPrintDate);
     printDate_->setReadOnly(customDate == QStringLiteral("0"));
-    applyEditFormat(*printDate_, sharedEditFormat());
+    applySharedEditFormat(*printDate_);
 
     fillDateList();
     showContent();
 
-    move(50, 50);
-    resize(1380, 720);
-    scaleWindow(*this, 100);
+    placeWindow(*this, QSize(1380, 720));
     opening_ = false;
 }
 

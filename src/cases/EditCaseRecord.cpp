@@ -14,7 +14,6 @@ enum CaseColumn {
     CaseMedicalRecordId = 13,
     CaseAge = 14
 };
-constexpr int doctorName = 1;
 
 }  // namespace
 
@@ -28,14 +27,6 @@ std::optional<QDateTime> readStoredVisitTime(const QString& stored) {
     const QDateTime value = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!value.isValid()) return std::nullopt;
     return value;
-}
-
-QStringList doctorNames() {
-    QStringList names;
-    if (!selectTable(DoctorsTable)) return names;
-    TableCursor& cursor = program().cursor;
-    for (int number = 1; cursor.gotoRecord(number); ++number) names.append(cursor.readText(doctorName));
-    return names;
 }
 
 bool storeEditedCase(int recordNo, const QString& medicalRecordId, const CaseTextFields& fields) {

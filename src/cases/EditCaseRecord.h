@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace qarn {
@@ -15,9 +14,6 @@ QString composeStoredVisitTime(const QString& dateText, const QString& hour, con
 
 // A stored visit time read back; empty when the text is not in the stored form.
 std::optional<QDateTime> readStoredVisitTime(const QString& stored);
-
-// The names of the doctors in record order.
-QStringList doctorNames();
 
 // Writes every case column the edit window shows onto the case at a record number of cases,
 // with the patient's case-record number. True when the row was updated.

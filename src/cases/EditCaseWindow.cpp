@@ -3,18 +3,18 @@
 #include "backup/AutoBackup.h"
 #include "cases/CaseViewRecords.h"
 #include "cases/EditCaseRecord.h"
+#include "patients/NewCaseForm.h"
 #include "patients/PatientStore.h"
-#include "phrases/PhrasePicker.h"
 #include "platform/Clock.h"
 #include "templates/TemplatePicker.h"
 #include "text/DateTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
-#include "ui/EnterAsClick.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/ProgramValues.h"
-#include "ui/ScaleWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,20 +31,19 @@ namespace {
 struct TextField {
     const char16_t* name;
     const char16_t* label;
-    int phraseCategory;  // 0: no quick phrases
 };
 
-// The nine case texts in column order, with their quick-phrase categories.
+// The nine case texts in column order.
 constexpr std::array<TextField, 9> textFields = {{
-    {u"编辑框_主诉", u"主诉：", 1},
-    {u"编辑框_现病史", u"现病史：", 2},
-    {u"编辑框_体格检查", u"体格检查：", 3},
-    {u"编辑框_既往史", u"既往史：", 4},
-    {u"编辑框_诊断", u"诊断：", 5},
-    {u"编辑框_治疗原则", u"治疗原则：", 6},
-    {u"编辑框_处方", u"处方/处置：", 7},
-    {u"编辑框_医生批注", u"医生批注：", 0},
-    {u"编辑框_备注", u"备注：", 8},
+    {u"编辑框_主诉", u"主诉："},
+    {u"编辑框_现病史", u"现病史："},
+    {u"编辑框_体格检查", u"体格检查："},
+    {u"编辑框_既往史", u"既往史："},
+    {u"编辑框_诊断", u"诊断："},
+    {u"编辑框_治疗原则", u"治疗原则："},
+    {u"编辑框_处方", u"处方/处置："},
+    {u"编辑框_医生批注", u"医生批注："},
+    {u"编辑框_备注", u"备注："},
 }};
 
 constexpr int highestAge = 150;
@@ -61,20 +60,6 @@ Control* makeControl(QWidget* parent, const QString& name, const QString& access
     return control;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setMinimumSize(200, 64);
-    button->setAutoDefault(false);
-    makeEnterClick(*button);
-    return button;
-}
-
-void fillNumbers(QComboBox& list, int last) {
-    for (int value = 0; value <= last; ++value) list.addItem(QString::number(value));
-}
-
 }  // namespace
 
 EditCaseWindow::EditCaseWindow(QWidget* parent) : QDialog(parent) {
@@ -82,9 +67,7 @@ EditCaseWindow::EditCaseWindow(QWidget* parent) : QDialog(parent) {
     setAccessibleName(QStringLiteral("编辑病例"));
     buildControls();
     prepare();
-    move(50, 50);
-    resize(1455, 643);
-    scaleWindow(*this, 100);
+    placeWindow(*this, QSize(1455, 643));
 }
 
 void EditCaseWindow::buildControls() {
@@ -128,12 +111,14 @@ void EditCaseWindow::buildControls() {
         grid->addWidget(caption, row, column);
         grid->addWidget(texts_[i], row + 1, column);
         grid->setRowStretch(row + 1, 1);
-        if (textFields[i].phraseCategory != 0) installPhrasePicker(*texts_[i], textFields[i].phraseCategory);
     }
+    installCasePhrasePickers(texts_);
 
-    templateButton_ = makeButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"));
-    saveButton_ = makeButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定编辑"));
-    cancelButton_ = makeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"));
+    const QSize buttonSize(200, 64);
+    templateButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), buttonSize);
+    saveButton_ = makeEnterButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定编辑"), buttonSize);
+    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), buttonSize);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(templateButton_);
     bottom->addStretch(1);
@@ -154,14 +139,14 @@ void EditCaseWindow::prepare() {
     const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
 
-    fillNumbers(*hour_, 23);
-    fillNumbers(*minute_, 59);
-    fillNumbers(*age_, highestAge);
-    doctor_->addItems(doctorNames());
+    hour_->addItems(numberTexts(0, 23));
+    minute_->addItems(numberTexts(0, 59));
+    age_->addItems(numberTexts(0, highestAge));
+    fillDoctorList(*doctor_);
 
-    for (QTextEdit* text : texts_) applyEditFormat(*text, sharedEditFormat());
-    applyEditFormat(*treatmentId_, sharedEditFormat());
-    applyEditFormat(*visitDate_, sharedEditFormat());
+    for (QTextEdit* text : texts_) applySharedEditFormat(*text);
+    applySharedEditFormat(*treatmentId_);
+    applySharedEditFormat(*visitDate_);
 
     // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
     const std::optional<CaseTextFields> stored = readCaseTextAt(program().selectedCaseRecordNo);

@@ -1,9 +1,10 @@
 #include "doctors/DoctorWindow.h"
 
 #include "doctors/DoctorRecords.h"
-#include "ui/EnterAsClick.h"
 #include "doctors/GbkInputLimit.h"
 #include "platform/ProgramEnd.h"
+#include "ui/EnterAsClick.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/ProgramValues.h"
@@ -33,16 +34,7 @@ QLineEdit* makeLineEdit(const char* name, int maxBytes, QWidget* parent) {
     return box;
 }
 
-QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setAccessibleName(caption);
-    button->setMinimumSize(200, 56);
-    // Only the buttons given Enter-as-click react to Enter; a dialog would otherwise click any focused one.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
+constexpr QSize buttonSize(200, 56);
 
 }  // namespace
 
@@ -71,10 +63,12 @@ void DoctorWindow::buildControls() {
     // The program's edit font for multi-line boxes.
     specialtyBox_->setFont(QFont(QStringLiteral("宋体"), 21));
 
-    auto* addButton = makeButton("按钮_添加医师", QStringLiteral("添加医师"), this);
-    auto* copyButton = makeButton("按钮_复制医师信息", QStringLiteral("复制医师信息"), this);
-    auto* deleteButton = makeButton("按钮_删除选中医师", QStringLiteral("删除选中医师"), this);
-    auto* closeButton = makeButton("按钮_关闭", QStringLiteral("关闭"), this);
+    auto* addButton = makeButton(this, QStringLiteral("按钮_添加医师"), QStringLiteral("添加医师"), buttonSize);
+    auto* copyButton =
+        makeButton(this, QStringLiteral("按钮_复制医师信息"), QStringLiteral("复制医师信息"), buttonSize);
+    auto* deleteButton =
+        makeButton(this, QStringLiteral("按钮_删除选中医师"), QStringLiteral("删除选中医师"), buttonSize);
+    auto* closeButton = makeButton(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"), buttonSize);
     makeEnterClick(*addButton);
     makeEnterClick(*copyButton);
     makeEnterClick(*closeButton);

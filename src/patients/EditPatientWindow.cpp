@@ -3,8 +3,11 @@
 #include "backup/AutoBackup.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
+#include "ui/EditFormat.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ProgramValues.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,8 +22,8 @@ EditPatientWindow::EditPatientWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改患者基本信息"));
     setAccessibleName(windowTitle());
     patient_ = buildPatientControls(this, 2);
-    saveButton_ = makeButton(this, QStringLiteral("按钮_确定修改"), QStringLiteral("确定修改"));
-    cancelButton_ = makeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"));
+    saveButton_ = makeEnterButton(this, QStringLiteral("按钮_确定修改"), QStringLiteral("确定修改"), formButtonSize);
+    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(saveButton_);

@@ -7,13 +7,10 @@
 #include "text/PersonTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
-#include "ui/EnterAsClick.h"
+#include "ui/FormControls.h"
 #include "ui/ProgramValues.h"
-#include "ui/ScaleWindow.h"
 
 #include <QComboBox>
-#include <QDialog>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,18 +55,6 @@ QComboBox* makeList(QWidget* parent, const QString& objectName, const QStringLis
     return list;
 }
 
-class FocusLeaveFilter : public QObject {
-public:
-    FocusLeaveFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) action_();
-        return false;
-    }
-
-private:
-    std::function<void()> action_;
-};
-
 }  // namespace
 
 const QStringList& nationNames() {
@@ -89,12 +74,6 @@ const QStringList& departmentNames() {
     static const QStringList names =
         fromLiterals({u"推拿科", u"按摩科", u"内科", u"伤科", u"妇科", u"儿科", u"中医科", u"医疗按摩科"});
     return names;
-}
-
-QStringList numberTexts(int first, int last) {
-    QStringList texts;
-    for (int number = first; number <= last; ++number) texts.append(QString::number(number));
-    return texts;
 }
 
 PatientControls buildPatientControls(QWidget* parent, int columns) {
@@ -203,7 +182,7 @@ CaseControls buildCaseControls(QWidget* parent) {
     for (QTextEdit* text : c.texts) applySharedEditFormat(*text);
     applySharedEditFormat(*c.treatmentId);
     applySharedEditFormat(*c.visitDate);
-    installDateBoxCheck(*c.visitDate);
+    installDateEditCheck(*c.visitDate, DateBoxKind::Date);
     return c;
 }
 
@@ -227,11 +206,11 @@ void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
     c.minute->setCurrentIndex(now.time().minute());
 }
 
-void installCasePhrasePickers(const CaseControls& c) {
+void installCasePhrasePickers(const std::array<QTextEdit*, 9>& texts) {
     // 医生批注 (index 7) has no phrase table; 备注 uses category 8.
     for (int i = 0; i < 9; ++i) {
         if (i == 7) continue;
-        installPhrasePicker(*c.texts[static_cast<std::size_t>(i)], i < 7 ? i + 1 : 8);
+        installPhrasePicker(*texts[static_cast<std::size_t>(i)], i < 7 ? i + 1 : 8);
     }
 }
 
@@ -253,39 +232,6 @@ void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QP
     c.department->setVisible(shown);
     c.departmentLabel->setVisible(shown);
     if (shown) c.department->setEditText(settings.read(settingkeys::printSection, settingkeys::department));
-}
-
-void applySharedEditFormat(QWidget& box) {
-    applyEditFormat(box, sharedEditFormat());
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(caption);
-    button->setMinimumSize(160, 60);
-    // No default button: Enter in a text box must not save; Enter acts only on the focused button.
-    button->setAutoDefault(false);
-    makeEnterClick(*button);
-    return button;
-}
-
-void whenFocusLeaves(QWidget& widget, std::function<void()> action) {
-    widget.installEventFilter(new FocusLeaveFilter(&widget, std::move(action)));
-}
-
-void installDateBoxCheck(QLineEdit& dateBox) {
-    installDateEditCheck(dateBox, DateBoxKind::Date);
-}
-
-void prepareWindow(QDialog& window, const QSize& designSize) {
-    QFont font = window.font();
-    font.setFamily(QStringLiteral("微软雅黑"));
-    font.setPointSize(14);
-    window.setFont(font);
-    window.setGeometry(50, 50, designSize.width(), designSize.height());
-    // Scaling also fits the window into the screen's available area.
-    scaleWindow(window, 100);
 }
 
 }  // namespace qarn

@@ -8,11 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 
 class QComboBox;
-class QDialog;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +21,6 @@ namespace qarn {
 
 const QStringList& nationNames();      // the 57 ethnic groups in their fixed order
 const QStringList& departmentNames();  // the eight departments
-QStringList numberTexts(int first, int last);
 
 // The personal-data boxes, named as every patient window names them.
 struct PatientControls {
@@ -63,23 +59,15 @@ CaseTexts caseTextsOf(const CaseControls& controls);
 void showCaseTexts(const CaseControls& controls, const CaseTexts& texts);
 // Today's date in the date box, the hour and minute lists filled with now selected.
 void prepareVisitTime(const CaseControls& controls, const QDateTime& now);
-// The quick-phrase picker on the eight case texts that have phrases.
-void installCasePhrasePickers(const CaseControls& controls);
+// The quick-phrase picker on the eight case texts (in column order) that have phrases.
+void installCasePhrasePickers(const std::array<QTextEdit*, 9>& texts);
 // The doctors' names in record order, the first selected; false when `doctors` cannot be opened.
 bool fillDoctorList(QComboBox& doctors);
 // Shows or hides the two print buttons and the department box by the print setting; when
 // shown, the department box starts with the department used last.
 void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal);
 
-// The program's shared edit format.
-void applySharedEditFormat(QWidget& box);
-// A large button with its caption as accessible name that also acts on Enter.
-QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
-// Runs an action whenever the widget loses the keyboard focus.
-void whenFocusLeaves(QWidget& widget, std::function<void()> action);
-// The date box check on leaving the box.
-void installDateBoxCheck(QLineEdit& dateBox);
-// Large window font, placement at 50,50 with the design size, then the display scaling.
-void prepareWindow(QDialog& window, const QSize& designSize);
+// The size of the form windows' buttons, which also act on Enter.
+inline constexpr QSize formButtonSize{160, 60};
 
 }  // namespace qarn

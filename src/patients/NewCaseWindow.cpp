@@ -3,7 +3,10 @@
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "templates/TemplatePicker.h"
+#include "ui/EditFormat.h"
+#include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,11 +36,14 @@ NewCaseWindow::NewCaseWindow(QWidget* parent) : QDialog(parent) {
     // Dragging the bar moves nothing; it only complains.
     splitter_->handle(1)->installEventFilter(this);
 
-    addButton_ = makeButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"));
-    printReportButton_ = makeButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"));
-    printDisposalButton_ = makeButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"));
-    importButton_ = makeButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"));
-    cancelButton_ = makeButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"));
+    addButton_ = makeEnterButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"), formButtonSize);
+    printReportButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"), formButtonSize);
+    printDisposalButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"), formButtonSize);
+    importButton_ =
+        makeEnterButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), formButtonSize);
+    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(importButton_);
     buttons->addStretch(1);
@@ -48,7 +54,7 @@ NewCaseWindow::NewCaseWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(splitter_, 1);
     layout->addLayout(buttons);
 
-    installCasePhrasePickers(case_);
+    installCasePhrasePickers(case_.texts);
     whenFocusLeaves(*patient_.idCardNo, [this] { setAgeFromIdCard(patient_, currentDateTime().date().year()); });
     connect(addButton_, &QPushButton::clicked, this, [this] { save(NewCaseCommand::Add); });
     connect(printReportButton_, &QPushButton::clicked, this, [this] { save(NewCaseCommand::SaveAndPrintReport); });

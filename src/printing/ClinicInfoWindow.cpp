@@ -29,7 +29,7 @@ QLineEdit* addRow(QWidget* window, int row, const QString& name, const QString& 
     box->setObjectName(name);
     box->setAccessibleName(QString(label).remove(QStringLiteral("：")));
     box->setGeometry(boxLeft, top, boxWidth, rowHeight);
-    applyEditFormat(*box, sharedEditFormat());
+    applySharedEditFormat(*box);
     box->setText(value);
     caption->setBuddy(box);
     return box;

@@ -28,4 +28,8 @@ void applyEditFormat(QWidget& box, const EditFormat& format) {
     }
 }
 
+void applySharedEditFormat(QWidget& box) {
+    applyEditFormat(box, sharedEditFormat());
+}
+
 }  // namespace qarn

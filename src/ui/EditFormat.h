@@ -19,5 +19,7 @@ EditFormat& sharedEditFormat();
 
 // Gives a text box (line edit or rich text box) the format's font and colour.
 void applyEditFormat(QWidget& box, const EditFormat& format);
+// The same with the shared format.
+void applySharedEditFormat(QWidget& box);
 
 }  // namespace qarn
