@@ -6,14 +6,12 @@
 #include "printing/CasePrinting.h"
 #include "templates/TemplatePicker.h"
 #include "text/GbkText.h"
-#include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/ProgramValues.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -34,35 +32,22 @@ void showPrompt(const QString& text, const QString& title) {
 AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AddCaseWindow"));
     case_ = buildCaseControls(this);
-    addButton_ = makeEnterButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"), formButtonSize);
-    printReportButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"), formButtonSize);
-    printDisposalButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"), formButtonSize);
-    importButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), formButtonSize);
-    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(importButton_);
-    buttons->addStretch(1);
-    for (QPushButton* button : {addButton_, printReportButton_, printDisposalButton_, cancelButton_}) {
-        buttons->addWidget(button);
-    }
+    buttons_ = buildCaseButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(case_.panel, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons_.row);
 
     installCasePhrasePickers(case_.texts);
-    connect(addButton_, &QPushButton::clicked, this, [this] { save(Command::Add); });
-    connect(printReportButton_, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintReport); });
-    connect(printDisposalButton_, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintDisposal); });
-    connect(importButton_, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+    connect(buttons_.add, &QPushButton::clicked, this, [this] { save(Command::Add); });
+    connect(buttons_.printReport, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintReport); });
+    connect(buttons_.printDisposal, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintDisposal); });
+    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
+    connect(buttons_.cancel, &QPushButton::clicked, this, [this] {
         program().currentMedicalRecordId.clear();
         reject();
     });
 
-    applyPrintButtonSetting(case_, *printReportButton_, *printDisposalButton_);
+    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal);
     prepareVisitTime(case_, currentDateTime());
     if (!fillDoctorList(*case_.doctor)) {
         showError(QStringLiteral("医师表打开失败。"));

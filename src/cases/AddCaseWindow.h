@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-class QPushButton;
-
 namespace qarn {
 
 // A further case for the patient in currentMedicalRecordId, saved without a transaction.
@@ -25,11 +23,7 @@ private:
     void save(Command command);
 
     CaseControls case_;
-    QPushButton* addButton_ = nullptr;
-    QPushButton* printReportButton_ = nullptr;
-    QPushButton* printDisposalButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* importButton_ = nullptr;
+    CaseButtons buttons_;
     int patientAge_ = 0;  // read once when the window opens
     bool ready_ = false;
 };

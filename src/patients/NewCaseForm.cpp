@@ -234,4 +234,21 @@ void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QP
     if (shown) c.department->setEditText(settings.read(settingkeys::printSection, settingkeys::department));
 }
 
+CaseButtons buildCaseButtons(QWidget* parent) {
+    CaseButtons b;
+    b.add = makeEnterButton(parent, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"), formButtonSize);
+    b.printReport =
+        makeEnterButton(parent, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"), formButtonSize);
+    b.printDisposal =
+        makeEnterButton(parent, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"), formButtonSize);
+    b.importTemplate =
+        makeEnterButton(parent, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), formButtonSize);
+    b.cancel = makeEnterButton(parent, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
+    b.row = new QHBoxLayout;
+    b.row->addWidget(b.importTemplate);
+    b.row->addStretch(1);
+    for (QPushButton* button : {b.add, b.printReport, b.printDisposal, b.cancel}) b.row->addWidget(button);
+    return b;
+}
+
 }  // namespace qarn

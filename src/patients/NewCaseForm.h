@@ -10,6 +10,7 @@
 #include <array>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,5 +70,17 @@ void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printRep
 
 // The size of the form windows' buttons, which also act on Enter.
 inline constexpr QSize formButtonSize{160, 60};
+
+// The buttons of the new-case and added-case windows in their row: import on the left; add, the
+// two prints and cancel on the right.
+struct CaseButtons {
+    QHBoxLayout* row = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* printReport = nullptr;
+    QPushButton* printDisposal = nullptr;
+    QPushButton* importTemplate = nullptr;
+    QPushButton* cancel = nullptr;
+};
+CaseButtons buildCaseButtons(QWidget* parent);
 
 }  // namespace qarn

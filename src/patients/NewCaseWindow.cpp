@@ -9,7 +9,6 @@
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,34 +35,22 @@ NewCaseWindow::NewCaseWindow(QWidget* parent) : QDialog(parent) {
     // Dragging the bar moves nothing; it only complains.
     splitter_->handle(1)->installEventFilter(this);
 
-    addButton_ = makeEnterButton(this, QStringLiteral("按钮_确定添加"), QStringLiteral("确定添加"), formButtonSize);
-    printReportButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_保存并打印病例"), QStringLiteral("打印病例"), formButtonSize);
-    printDisposalButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_保存并打印处置单"), QStringLiteral("打印处置单"), formButtonSize);
-    importButton_ =
-        makeEnterButton(this, QStringLiteral("按钮_导入病例模板"), QStringLiteral("导入病例模板"), formButtonSize);
-    cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(importButton_);
-    buttons->addStretch(1);
-    for (QPushButton* button : {addButton_, printReportButton_, printDisposalButton_, cancelButton_}) {
-        buttons->addWidget(button);
-    }
+    buttons_ = buildCaseButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons_.row);
 
     installCasePhrasePickers(case_.texts);
     whenFocusLeaves(*patient_.idCardNo, [this] { setAgeFromIdCard(patient_, currentDateTime().date().year()); });
-    connect(addButton_, &QPushButton::clicked, this, [this] { save(NewCaseCommand::Add); });
-    connect(printReportButton_, &QPushButton::clicked, this, [this] { save(NewCaseCommand::SaveAndPrintReport); });
-    connect(printDisposalButton_, &QPushButton::clicked, this, [this] { save(NewCaseCommand::SaveAndPrintDisposal); });
-    connect(importButton_, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons_.add, &QPushButton::clicked, this, [this] { save(NewCaseCommand::Add); });
+    connect(buttons_.printReport, &QPushButton::clicked, this, [this] { save(NewCaseCommand::SaveAndPrintReport); });
+    connect(buttons_.printDisposal, &QPushButton::clicked, this,
+            [this] { save(NewCaseCommand::SaveAndPrintDisposal); });
+    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
+    connect(buttons_.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     prepareWindow(*this, QSize(1560, 836));
-    applyPrintButtonSetting(case_, *printReportButton_, *printDisposalButton_);
+    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal);
     prepareTimer_.setSingleShot(true);
     prepareTimer_.setInterval(300);
     connect(&prepareTimer_, &QTimer::timeout, this, &NewCaseWindow::prepareLists);

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QTimer>
 
-class QPushButton;
 class QSplitter;
 
 namespace qarn {
@@ -34,11 +33,7 @@ private:
     PatientControls patient_;
     CaseControls case_;
     QSplitter* splitter_ = nullptr;
-    QPushButton* addButton_ = nullptr;
-    QPushButton* printReportButton_ = nullptr;
-    QPushButton* printDisposalButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* importButton_ = nullptr;
+    CaseButtons buttons_;
     QTimer prepareTimer_;
     bool prepared_ = false;
     bool splitterWarned_ = false;

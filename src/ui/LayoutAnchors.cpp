@@ -48,9 +48,4 @@ int LayoutAnchors::indexOf(const QWidget* control) const {
     return found == entries_.end() ? 0 : static_cast<int>(found - entries_.begin()) + 1;
 }
 
-QRect LayoutAnchors::rectangleOf(const QWidget* control) const {
-    const int index = indexOf(control);
-    return index ? entries_[index - 1].rectangle : QRect();
-}
-
 }  // namespace qarn

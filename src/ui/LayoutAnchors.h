@@ -31,7 +31,6 @@ public:
 
     // 1-based position of the control's entry, 0 when it is not registered.
     int indexOf(const QWidget* control) const;
-    QRect rectangleOf(const QWidget* control) const;
 
 private:
     struct Entry {
