@@ -4,6 +4,7 @@
 #include "Summary.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
-// MainWindow's patient list: pages and searches, each until the rows are in the list's model and
-// the window has handled the resulting events.
+// MainWindow's patient list: pages and searches, each until the rows are in the list's model.
+// The window then handles its events (layout, painting) outside the timed part, except in the
+// one measure that shows what the painting adds.
 #include "BenchContext.h"
 
 #include "app/MainWindow.h"
@@ -37,11 +38,17 @@ void setFuzzyMode(bool nameOrPhone, bool recordNumber) {
     context().mainWindow->fuzzyNumberItem()->setChecked(recordNumber);
 }
 
+// Lets the window lay out and paint what the last step changed, without timing it.
+void settle(benchmark::State& state) {
+    state.PauseTiming();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void runSearch(const QString& text) {
     MainWindow& window = *context().mainWindow;
     window.findChild<QLineEdit*>(QStringLiteral("编辑框_搜索"))->setText(text);
     window.findChild<QPushButton*>(QStringLiteral("按钮_搜索患者"))->click();
-    QApplication::processEvents();
 }
 
 struct Search {
@@ -64,7 +71,10 @@ void addSearch(const Search& search, std::vector<Target>& targets, std::vector<s
     benchmark::RegisterBenchmark(programName(search.measure).c_str(), [search](benchmark::State& state) {
         setFuzzyMode(search.nameOrPhone, search.recordNumber);
         const QString text = QString::fromStdString(search.text);
-        for (auto _ : state) runSearch(text);
+        for (auto _ : state) {
+            runSearch(text);
+            settle(state);
+        }
         ReferenceQuery query(context().reference, search.referenceSql.c_str());
         compareRows(state, query.run({ReferenceValue::of(search.text)}));
         setFuzzyMode(false, false);
@@ -87,9 +97,20 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
     benchmark::RegisterBenchmark(programName(first).c_str(), [](benchmark::State& state) {
         for (auto _ : state) {
             loadPatientPage(true);
-            QApplication::processEvents();
+            settle(state);
         }
         compareRows(state, 20);
+        messagesShown(state);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    const std::string painted = "loadPatientPage/first_page_and_paint";
+    order.push_back(painted);
+    benchmark::RegisterBenchmark(programName(painted).c_str(), [](benchmark::State& state) {
+        auto* list = context().mainWindow->findChild<QTableView*>(QStringLiteral("列表框_患者信息"));
+        for (auto _ : state) {
+            loadPatientPage(true);
+            list->viewport()->repaint();
+            QApplication::processEvents();
+        }
         messagesShown(state);
     })->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -111,7 +132,7 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
             program().patientListNext = static_cast<int>(lastPage);
             state.ResumeTiming();
             loadPatientPage(false);
-            QApplication::processEvents();
+            settle(state);
         }
         compareRows(state, 40);
         messagesShown(state);

@@ -3,6 +3,7 @@
 #include "BenchContext.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QThread>
 #include <cstdio>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qarn_bench --data <run dir with sqlite/> --program <build run dir> [options]\n");
         return 2;
     }
+    bench.dataRunDirectory = QFileInfo(bench.dataRunDirectory).absoluteFilePath();
+    bench.programDirectory = QFileInfo(bench.programDirectory).absoluteFilePath();
     // The benchmarks need no screen: windows are made offscreen, as the window tests make them.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
