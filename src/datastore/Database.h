@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qarn {
 
@@ -16,6 +18,19 @@ using SqlValue = std::variant<std::monostate, int, std::int64_t, double, QString
 using SqlValues = std::vector<SqlValue>;
 
 class Statement;
+
+// The columns and ascending rowids of one table at one changeStamp; cursors share it while
+// nothing changes.
+struct TableSnapshot {
+    QStringList columns;
+    std::vector<std::int64_t> rowids;
+    // No key, unique index or foreign key: an insert or delete of one row changes exactly one rowid.
+    bool plainRows = false;
+};
+
+// A table or column name as it may stand in SQL: bare when it is a plain identifier,
+// otherwise double-quoted. Names come from the program's own constants.
+QString sqlIdentifier(const QString& name);
 
 // One column of createTable: name, type code (3 INTEGER, 10 TEXT, ...) and length.
 struct FieldDefinition {
@@ -47,6 +62,7 @@ public:
 
     // A prepared statement kept for reuse while the connection stays open; reset and
     // with its bindings cleared on each call. Null when the SQL does not prepare.
+    // Callers reset it after use so that no read transaction stays open.
     Statement* cachedStatement(const QString& sql);
 
     sqlite3* handle() const;
@@ -54,6 +70,14 @@ public:
     // Grows with every change made through this connection or another one to the file;
     // a cursor may reuse its rowid snapshot while this value is unchanged.
     std::int64_t changeStamp();
+
+    // The snapshot of a table kept at the current changeStamp, null when there is none.
+    std::shared_ptr<TableSnapshot> reusableSnapshot(const QString& tableName);
+    void keepSnapshot(const QString& tableName, std::shared_ptr<TableSnapshot> snapshot, std::int64_t stamp);
+    // Called right after a statement of this connection on tableName. When, since the stamp
+    // `before`, exactly one row changed and nothing else did, returns the new stamp: the kept
+    // snapshots of the other tables stay valid and the caller may patch its own. Otherwise -1.
+    std::int64_t stampAfterSingleRowChange(const QString& tableName, std::int64_t before);
 
 private:
     struct Impl;
@@ -88,7 +112,7 @@ public:
     std::int64_t int64Value(int column) const;
 
 private:
-    struct sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
     int lastResult_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qarn {
@@ -46,16 +48,27 @@ public:
     int numberOfRowid(std::int64_t rowid) const;
 
 private:
+    enum class RowChange { Edited, Inserted, Deleted };
+
     bool takeSnapshot();
+    bool snapshotIsCurrent(std::int64_t stamp);
+    // Brings the snapshot up to date after a statement of this cursor on one row: patched when
+    // nothing else changed, read again otherwise.
+    void refreshSnapshot(RowChange change, std::int64_t rowid, bool wasCurrent, std::int64_t stampBefore);
+    bool hasCurrent() const { return current_ >= 1 && current_ <= count(); }
+    bool connected() const;
+    Statement* readStatement(int ordinal);
 
     Database* database_ = nullptr;
     QString tableName_;
     QStringList columns_;
-    std::vector<std::int64_t> rowids_;
+    // Shared with the database's kept snapshot and other cursors; replaced, never changed, while shared.
+    std::shared_ptr<TableSnapshot> snapshot_;
     std::int64_t snapshotStamp_ = -1;
     int current_ = 0;
     Mode mode_ = Mode::Closed;
-    std::vector<SqlValue> pending_;
+    // One slot per column; an empty slot is not written, a monostate value writes NULL.
+    std::vector<std::optional<SqlValue>> pending_;
 };
 
 // TableId 1..13 names the tables in the order below; 0 closes.

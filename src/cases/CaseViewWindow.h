@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qarn {
+
+// Opens CaseViewWindow modally for the patient program().currentMedicalRecordId names.
+void openCaseViewWindow();
+
+}  // namespace qarn

@@ -1,0 +1,137 @@
+#include "datastore/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qarn {
+
+namespace {
+
+constexpr int integerType = 3;
+constexpr int textType = 10;
+
+FieldDefinition integerColumn(const char* name) {
+    return {QString::fromLatin1(name), integerType, 0};
+}
+FieldDefinition textColumn(const char* name) {
+    return {QString::fromLatin1(name), textType, 0};
+}
+
+std::vector<FieldDefinition> phraseColumns() {
+    return {integerColumn("location"), textColumn("phrase")};
+}
+
+TableSchema table(const char* name, std::vector<FieldDefinition> fields, const QString& createFailureMessage,
+                  const QString& indexStatement = {}, const QString& indexFailureMessage = {}) {
+    return {QString::fromLatin1(name), std::move(fields), indexStatement, createFailureMessage, indexFailureMessage};
+}
+
+std::vector<TableSchema> makeProgramTables() {
+    std::vector<TableSchema> tables;
+    tables.push_back(table(
+        "patient_info",
+        {textColumn("name"), integerColumn("gender"), integerColumn("age"), textColumn("nation"),
+         integerColumn("marital_status"), textColumn("phone"), textColumn("id_card_no"), textColumn("address"),
+         textColumn("occupation"), textColumn("medical_record_id"), textColumn("full_section"), textColumn("backup1"),
+         textColumn("backup2"), textColumn("backup3"), textColumn("backup4"), textColumn("backup5")},
+        QStringLiteral("个人信息表创建失败。"),
+        QStringLiteral("CREATE INDEX uk_case_id1 ON patient_info (medical_record_id);"
+                       "CREATE INDEX shouji1 ON patient_info (phone);"),
+        QStringLiteral("创建个人信息表病历号索引，手机号索引失败。")));
+    tables.push_back(table("cases",
+                           {textColumn("treatment_id"),
+                            textColumn("chief_complaint"),
+                            textColumn("present_illness"),
+                            textColumn("physical_exam"),
+                            textColumn("past_history"),
+                            textColumn("diagnosis"),
+                            textColumn("treatment_principle"),
+                            textColumn("prescription_treatment"),
+                            textColumn("doctor_note"),
+                            textColumn("remarks"),
+                            textColumn("doctor"),
+                            textColumn("visit_date"),
+                            textColumn("medical_record_id"),
+                            integerColumn("age"),
+                            textColumn("department"),
+                            textColumn("backup1"),
+                            textColumn("backup2"),
+                            textColumn("backup3"),
+                            textColumn("backup4"),
+                            textColumn("backup5"),
+                            textColumn("backup6")},
+                           QStringLiteral("病例信息表创建失败。"),
+                           QStringLiteral("CREATE INDEX uk_case_id2 ON cases (medical_record_id);"
+                                          "CREATE INDEX jiuzhengriqi ON cases (visit_date);"),
+                           QStringLiteral("创建病例信息表病历号索引失败。")));
+    tables.push_back(table("doctors",
+                           {textColumn("name"), integerColumn("gender"), textColumn("phone"), textColumn("employee_id"),
+                            textColumn("id_card"), textColumn("specialty")},
+                           QStringLiteral("医师信息表创建失败。")));
+    tables.push_back(table("chief_complaint_phrases", phraseColumns(), QStringLiteral("快捷短语主诉表创建失败。")));
+    tables.push_back(table("present_illness_phrases", phraseColumns(), QStringLiteral("快捷短语现病史表创建失败。")));
+    tables.push_back(table("physical_exam_phrases", phraseColumns(), QStringLiteral("快捷短语体格检查表创建失败。")));
+    tables.push_back(
+        table("past_medical_history_phrases", phraseColumns(), QStringLiteral("快捷短语既往史表创建失败。")));
+    tables.push_back(table("diagnosis_phrases", phraseColumns(), QStringLiteral("快捷短语诊断表创建失败。")));
+    tables.push_back(
+        table("treatment_principle_phrases", phraseColumns(), QStringLiteral("快捷短语治疗原则表创建失败。")));
+    tables.push_back(table("prescription_phrases", phraseColumns(), QStringLiteral("快捷短语处方表创建失败。")));
+    tables.push_back(table("remark_phrases", phraseColumns(), QStringLiteral("快捷短语备注表创建失败。")));
+    tables.push_back(table("address_phrases", {textColumn("address")}, QStringLiteral("快捷短语地址表创建失败。")));
+    tables.push_back(table("case_templates",
+                           {textColumn("chief_complaint"), textColumn("present_illness"), textColumn("physical_exam"),
+                            textColumn("past_history"), textColumn("diagnosis"), textColumn("treatment_principle"),
+                            textColumn("prescription_treatment"), textColumn("doctor_note"), textColumn("remarks"),
+                            textColumn("department"), textColumn("backup1"), textColumn("backup2"),
+                            textColumn("backup3"), textColumn("backup4"), textColumn("backup5"), textColumn("backup6")},
+                           QStringLiteral("病例模板表创建失败。")));
+    return tables;
+}
+
+// True when the file is empty or starts with the SQLite header; read without SQLite, so that
+// nothing can be written to a file that is something else.
+bool mayBeDatabase(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() == 0) return true;
+    static const QByteArray header("SQLite format 3", 16);
+    return file.read(header.size()) == header;
+}
+
+bool passesQuickCheck(Database& database) {
+    Statement* check = database.cachedStatement(QStringLiteral("PRAGMA quick_check"));
+    if (!check) return false;
+    const bool ok = check->step() && check->text(0) == QLatin1String("ok") && !check->step() && check->done();
+    check->reset();
+    return ok;
+}
+
+}  // namespace
+
+const std::vector<TableSchema>& programTables() {
+    static const std::vector<TableSchema> tables = makeProgramTables();
+    return tables;
+}
+
+bool openDatabaseFile(Database& database, const QString& fileName) {
+    database.close();
+    if (fileName.isEmpty() || QFileInfo(fileName).isDir() || !mayBeDatabase(fileName)) return false;
+    // The check runs before anything could write: a damaged file is refused as it is.
+    if (database.open(fileName, true) && passesQuickCheck(database)) return true;
+    database.close();
+    return false;
+}
+
+QString createMissingTables(Database& database) {
+    for (const TableSchema& schema : programTables()) {
+        if (database.tableExists(schema.name)) continue;
+        if (!database.createTable(schema.name, schema.fields)) return schema.createFailureMessage;
+        if (!schema.indexStatement.isEmpty() && !database.exec(schema.indexStatement))
+            return schema.indexFailureMessage;
+    }
+    return {};
+}
+
+}  // namespace qarn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qarn {
+
+// 医师管理: add, list, copy and delete the clinic's doctors. Opened modally only, so the shared
+// cursor stays on the doctors table while it is open.
+class DoctorWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DoctorWindow(QWidget* parent = nullptr);
+
+    void addDoctor();
+    void copyDoctor();
+    void deleteDoctor();
+
+    // The title bar, the system menu and Escape come here: with no doctor stored the user must
+    // add one or end the program. "关闭" closes without this check.
+    void reject() override;
+
+private:
+    void buildControls();
+    void reloadList();
+    int selectedRow() const;
+
+    QLineEdit* nameBox_ = nullptr;
+    QComboBox* genderBox_ = nullptr;
+    QLineEdit* phoneBox_ = nullptr;
+    QLineEdit* employeeIdBox_ = nullptr;
+    QLineEdit* idCardBox_ = nullptr;
+    QPlainTextEdit* specialtyBox_ = nullptr;
+    QTableWidget* list_ = nullptr;
+};
+
+// Opens DoctorWindow modally; returns its result.
+int openDoctorWindow();
+
+}  // namespace qarn

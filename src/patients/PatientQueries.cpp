@@ -1,0 +1,153 @@
+#include "patients/PatientQueries.h"
+
+#include "text/GbkText.h"
+#include "ui/ProgramValues.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace qarn {
+namespace {
+
+// Ordinals of patient_info.
+enum PatientColumn {
+    NameColumn = 1,
+    GenderColumn = 2,
+    AgeColumn = 3,
+    NationColumn = 4,
+    MaritalStatusColumn = 5,
+    PhoneColumn = 6,
+    IdCardColumn = 7,
+    AddressColumn = 8,
+    OccupationColumn = 9,
+    RecordIdColumn = 10,
+    FirstDiagnosisColumn = 11,
+};
+
+// Columns are addressed by ordinal, as the cursor does, so the SQL names the column found at that
+// place in the table's own declaration, as an identifier.
+QString columnSql(const QStringList& names, int ordinal) {
+    if (ordinal < 1 || ordinal > names.size()) return QStringLiteral("NULL");
+    return sqlIdentifier(names.at(ordinal - 1));
+}
+
+// "SELECT <the five list columns> FROM patient_info " for the open cursor's columns.
+QString listSelectSql() {
+    const QStringList names = program().cursor.columnNames();
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ")
+        .arg(columnSql(names, NameColumn), columnSql(names, GenderColumn), columnSql(names, PhoneColumn),
+             columnSql(names, RecordIdColumn), columnSql(names, FirstDiagnosisColumn), tableNameOf(PatientInfoTable));
+}
+
+PatientRow rowFromStatement(const Statement& statement) {
+    return PatientRow{statement.text(0), patientGenderText(statement.intValue(1)), statement.text(2), statement.text(3),
+                      statement.text(4)};
+}
+
+std::vector<PatientRow> readRows(Statement& statement) {
+    std::vector<PatientRow> rows;
+    while (statement.step()) rows.push_back(rowFromStatement(statement));
+    // A kept statement must not hold a read transaction open.
+    statement.reset();
+    return rows;
+}
+
+PatientRow rowFromCursor(TableCursor& cursor) {
+    return PatientRow{cursor.readText(NameColumn), patientGenderText(cursor.readInt(GenderColumn)),
+                      cursor.readText(PhoneColumn), cursor.readText(RecordIdColumn),
+                      cursor.readText(FirstDiagnosisColumn)};
+}
+
+// Every record, in record order, whose given columns contain the text (the first column tried
+// first); one set-based query in place of a walk through the records.
+std::vector<PatientRow> fuzzyMatches(const QString& text, std::initializer_list<int> ordinals) {
+    if (text.isEmpty()) return {};
+    const QStringList names = program().cursor.columnNames();
+    QStringList tests;
+    // instr compares characters of the UTF-8 text, case-sensitively; NULL and empty texts never match.
+    for (int ordinal : ordinals) tests.append(QStringLiteral("instr(%1, ?1) > 0").arg(columnSql(names, ordinal)));
+    const QString sql = listSelectSql() + QStringLiteral("WHERE ") + tests.join(QStringLiteral(" OR ")) +
+                        QStringLiteral(" ORDER BY rowid");
+    Statement* statement = program().database.cachedStatement(sql);
+    if (!statement || !statement->bind(1, text)) return {};
+    return readRows(*statement);
+}
+
+}  // namespace
+
+QString patientGenderText(int storedGender) {
+    return storedGender == 1 ? QStringLiteral("女") : QStringLiteral("男");
+}
+
+std::optional<std::vector<PatientRow>> readNextPatientPage() {
+    if (!selectTable(PatientInfoTable)) return std::nullopt;
+    TableCursor& cursor = program().cursor;
+    const int count = cursor.count();
+    int& next = program().patientListNext;
+    if (count == 0 || next > count) return std::vector<PatientRow>{};
+
+    // The page is the records next .. last of the snapshot; read them in one query by rowid.
+    const int first = std::max(next, 1);
+    const int last = std::min(first + patientPageSize - 1, count);
+    cursor.gotoRecord(first);
+    const std::int64_t firstRowid = cursor.currentRowid();
+    cursor.gotoRecord(last);
+    const std::int64_t lastRowid = cursor.currentRowid();
+
+    std::vector<PatientRow> rows;
+    Statement* statement = program().database.cachedStatement(
+        listSelectSql() + QStringLiteral("WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
+    if (statement && statement->bind(1, firstRowid) && statement->bind(2, lastRowid)) rows = readRows(*statement);
+
+    next = last + 1;
+    // A record-by-record walk ends on the record after the page, or on the last one.
+    if (next <= count) cursor.gotoRecord(next);
+    return rows;
+}
+
+std::optional<std::vector<PatientRow>> searchPatients(const QString& text, PatientSearchMode mode) {
+    if (!selectTable(PatientInfoTable)) return std::nullopt;
+    switch (mode) {
+        case PatientSearchMode::NameOrPhone:
+            return fuzzyMatches(text, {PhoneColumn, NameColumn});
+        case PatientSearchMode::RecordNumber:
+            return fuzzyMatches(text, {RecordIdColumn});
+        case PatientSearchMode::Exact:
+            break;
+    }
+    TableCursor& cursor = program().cursor;
+    const int column = gbkByteLength(text) > longestPhoneSearchBytes ? RecordIdColumn : PhoneColumn;
+    std::vector<PatientRow> rows;
+    if (cursor.find(columnSql(cursor.columnNames(), column) + QStringLiteral(" = ?"), {text})) {
+        rows.push_back(rowFromCursor(cursor));
+    }
+    return rows;
+}
+
+std::optional<PatientDetails> findPatientDetails(const QString& medicalRecordId) {
+    if (!selectTable(PatientInfoTable)) return std::nullopt;
+    TableCursor& cursor = program().cursor;
+    if (!cursor.find(columnSql(cursor.columnNames(), RecordIdColumn) + QStringLiteral(" = ?"), {medicalRecordId})) {
+        return std::nullopt;
+    }
+    return PatientDetails{
+        cursor.readText(NameColumn),   cursor.readInt(GenderColumn),        cursor.readInt(AgeColumn),
+        cursor.readText(NationColumn), cursor.readInt(MaritalStatusColumn), cursor.readText(PhoneColumn),
+        cursor.readText(IdCardColumn), cursor.readText(AddressColumn),      cursor.readText(OccupationColumn)};
+}
+
+QString personalInfoText(const PatientDetails& details) {
+    static const QStringList maritalTexts{QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"),
+                                          QStringLiteral("丧偶")};
+    const QString marital = details.maritalStatus >= 0 && details.maritalStatus < maritalTexts.size()
+                                ? maritalTexts.at(details.maritalStatus)
+                                : QStringLiteral("其他");
+    return QStringLiteral("姓名：") + details.name + QStringLiteral("\r\n性别：") +
+           (details.gender == 0 ? QStringLiteral("男") : QStringLiteral("女")) + QStringLiteral("\r\n年龄：") +
+           QString::number(details.age) + QStringLiteral("\r\n名族：") + details.nation +
+           QStringLiteral("\r\n婚姻状况：") + marital + QStringLiteral("\r\n手机号：") + details.phone +
+           QStringLiteral("\r\n身份证号：") + details.idCardNo + QStringLiteral("\r\n家庭地址：") + details.address +
+           QStringLiteral("\r\n职业：") + details.occupation;
+}
+
+}  // namespace qarn
