@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/ProgramStart.h"
+
+int main(int argc, char** argv) {
+    return qarn::runProgram(argc, argv);
+}

@@ -1,8 +1,273 @@
 #include "cases/CaseViewWindow.h"
 
-namespace qarn {
+#include "cases/CaseTextComposer.h"
+#include "cases/CaseViewPrinting.h"
+#include "cases/CaseViewRecords.h"
+#include "cases/EditCaseWindow.h"
+#include "datastore/SettingsKeys.h"
+#include "platform/Clock.h"
+#include "platform/ProgramEnd.h"
+#include "templates/TemplateFromCase.h"
+#include "text/DateTexts.h"
+#include "ui/DateEditCheck.h"
+#include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
+#include "ui/Messages.h"
+#include "ui/ModalWindows.h"
+#include "ui/ProgramValues.h"
+#include "ui/ScaleWindow.h"
 
-// The case viewer arrives with the case-record feature; the patient list already calls it here.
-void openCaseViewWindow() {}
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace qarn {
+namespace {
+
+const QString allVisitsItem = QStringLiteral("全部病例记录");
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(caption);
+    button->setMinimumSize(180, 64);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Enter in the date list hands the reading over to the content box.
+class EnterMovesFocus : public QObject {
+public:
+    EnterMovesFocus(QWidget& from, QWidget& to) : QObject(&from), to_(to) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || held != Qt::NoModifier) return false;
+        to_.setFocus();
+        return true;
+    }
+
+private:
+    QWidget& to_;
+};
+
+}  // namespace
+
+CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CaseViewWindow"));
+    setAccessibleName(QStringLiteral("患者病例查看"));
+    setWindowTitle(QString());
+
+    auto* dateLabel = new QLabel(QStringLiteral("日期："), this);
+    dateList_ = new QComboBox(this);
+    dateList_->setObjectName(QStringLiteral("组合框_日期"));
+    dateList_->setAccessibleName(QStringLiteral("日期"));
+    dateList_->setMinimumSize(420, 48);
+    dateLabel->setBuddy(dateList_);
+    copyButton_ = makeButton(this, QStringLiteral("按钮_复制病例"), QStringLiteral("复制病例"));
+    editButton_ = makeButton(this, QStringLiteral("按钮_编辑病例"), QStringLiteral("编辑病例"));
+    deleteButton_ = makeButton(this, QStringLiteral("按钮_删除病例"), QStringLiteral("删除本条病例"));
+    templateButton_ = makeButton(this, QStringLiteral("按钮_添加为模板"), QStringLiteral("添加为模板"));
+
+    content_ = new QTextEdit(this);
+    content_->setObjectName(QStringLiteral("编辑框_内容"));
+    content_->setAccessibleName(QStringLiteral("病例内容"));
+    content_->setReadOnly(true);
+    content_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    content_->setAcceptRichText(false);
+    EditFormat contentFormat{QStringLiteral("微软雅黑"), 36, Qt::black};
+    applyEditFormat(*content_, contentFormat);
+    QFont contentFont = content_->font();
+    contentFont.setBold(true);
+    content_->setFont(contentFont);
+
+    printButton_ = makeButton(this, QStringLiteral("按钮_打印导出"), QStringLiteral("打印/导出"));
+    auto* printDateLabel = new QLabel(QStringLiteral("打印日期："), this);
+    printDate_ = new QLineEdit(this);
+    printDate_->setObjectName(QStringLiteral("编辑框_打印日期"));
+    printDate_->setAccessibleName(QStringLiteral("打印日期"));
+    printDate_->setMinimumSize(420, 40);
+    printDateLabel->setBuddy(printDate_);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(dateLabel);
+    top->addWidget(dateList_, 1);
+    for (QPushButton* button : {copyButton_, editButton_, deleteButton_, templateButton_}) top->addWidget(button);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(printButton_);
+    bottom->addStretch(1);
+    bottom->addWidget(printDateLabel);
+    bottom->addWidget(printDate_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(content_, 1);
+    layout->addLayout(bottom);
+
+    connect(dateList_, &QComboBox::currentIndexChanged, this, &CaseViewWindow::showContent);
+    connect(copyButton_, &QPushButton::clicked, this, &CaseViewWindow::copyContent);
+    connect(editButton_, &QPushButton::clicked, this, &CaseViewWindow::editCase);
+    connect(deleteButton_, &QPushButton::clicked, this, &CaseViewWindow::deleteCase);
+    connect(templateButton_, &QPushButton::clicked, this, &CaseViewWindow::addAsTemplate);
+    connect(printButton_, &QPushButton::clicked, this, [this] { printFromCaseView(*this); });
+    // The delete button is left without a key of its own, so Enter cannot delete a case by accident.
+    for (QPushButton* button : {copyButton_, editButton_, templateButton_, printButton_}) makeEnterClick(*button);
+    dateList_->installEventFilter(new EnterMovesFocus(*dateList_, *content_));
+    installDateEditCheck(*printDate_, DateBoxKind::PrintDate);
+
+    printDate_->setText(chineseDateMinuteText(currentDateTime()));
+    const QString customDate = programSettings().read(settingkeys::printSection, settingkeys::customPrintDate);
+    printDate_->setReadOnly(customDate == QStringLiteral("0"));
+    applyEditFormat(*printDate_, sharedEditFormat());
+
+    fillDateList();
+    showContent();
+
+    move(50, 50);
+    resize(1380, 720);
+    scaleWindow(*this, 100);
+    opening_ = false;
+}
+
+void CaseViewWindow::fillDateList() {
+    const QList<PatientVisit> visits = patientVisits(program().currentMedicalRecordId);
+    QSignalBlocker blocker(dateList_);
+    dateList_->clear();
+    dateList_->addItem(allVisitsItem);
+    dateList_->setCurrentIndex(0);
+    // Element k belongs to item k; element 0 stands for "全部病例记录" and names no case.
+    QList<int>& recordNos = program().visitRecordNos;
+    recordNos = {0};
+    for (const PatientVisit& visit : visits) {
+        recordNos.append(visit.recordNo);
+        dateList_->addItem(dateTimeText(visit.visitDate));
+    }
+}
+
+void CaseViewWindow::showContent() {
+    playCue(QStringLiteral("加载.wav"));
+    const int item = dateList_->currentIndex();
+    if (item >= 1) {
+        showSingleVisit(item);
+    } else {
+        showAllVisits();
+    }
+}
+
+void CaseViewWindow::showSingleVisit(int item) {
+    deleteButton_->setVisible(true);
+    templateButton_->setVisible(true);
+    const std::optional<PatientTextFields> patient = findPatientText(program().currentMedicalRecordId);
+    if (!patient) {
+        showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
+        endProgram(1);
+        return;
+    }
+    const QString clinic = programSettings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    const QList<int>& recordNos = program().visitRecordNos;
+    if (item >= recordNos.size()) return;
+    const std::optional<CaseTextFields> visit = readCaseTextAt(recordNos[item]);
+    if (!visit) return;
+    setContent(composePatientPart(clinic, *patient, true) + composeCaseBlock(*visit));
+    program().selectedCaseRecordNo = recordNos[item];
+}
+
+void CaseViewWindow::showAllVisits() {
+    deleteButton_->setVisible(false);
+    templateButton_->setVisible(false);
+    const std::optional<PatientTextFields> patient = findPatientText(program().currentMedicalRecordId);
+    if (!patient) {
+        showError(QStringLiteral("11未找到个人数据！"), QStringLiteral("错误"));
+        closeViewer();
+        return;
+    }
+    const QString clinic = programSettings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    QString text = composePatientPart(clinic, *patient, false);
+    for (const CaseTextFields& visit : readPatientCases(program().currentMedicalRecordId)) {
+        text += composeCaseBlock(visit);
+    }
+    setContent(text);
+}
+
+void CaseViewWindow::setContent(const QString& text) {
+    contentText_ = text;
+    // The box shows line breaks; the text itself keeps "\r\n" for the clipboard.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    content_->setPlainText(shown);
+}
+
+void CaseViewWindow::copyContent() {
+    if (contentText_.isEmpty()) {
+        showInformation(QStringLiteral("患者病例为空！"), QStringLiteral("提示"));
+        return;
+    }
+    QApplication::clipboard()->setText(contentText_);
+}
+
+void CaseViewWindow::deleteCase() {
+    const int item = dateList_->currentIndex();
+    if (item < 1) {
+        showInformation(QStringLiteral("请在组合框选择要删除的病例日期。"), QStringLiteral("提示"));
+        dateList_->setFocus();
+        return;
+    }
+    if (dateList_->count() <= 2) {
+        showInformation(QStringLiteral("该患者只有一条病例数据，无法删除，如想删除该患者请直接在患者列表中删除患者。"),
+                        QStringLiteral("提示"));
+        closeViewer();
+        return;
+    }
+    if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
+    const QList<int>& recordNos = program().visitRecordNos;
+    if (!selectTable(CasesTable) || item >= recordNos.size() || !program().cursor.gotoRecord(recordNos[item])) {
+        showError(QStringLiteral("无法定位至记录指针。"), QStringLiteral("错误"));
+        endProgram(1);
+        return;
+    }
+    if (!program().cursor.deleteCurrent()) {
+        showError(QStringLiteral("患者病例删除失败。"), QStringLiteral("错误"));
+        endProgram(1);
+        return;
+    }
+    showInformation(QStringLiteral("患者病例删除成功。"), QStringLiteral("恭喜"));
+    closeViewer();
+}
+
+void CaseViewWindow::editCase() {
+    if (dateList_->currentIndex() < 1) {
+        showInformation(QStringLiteral("请选择需要编辑的病例日期。"), QStringLiteral("提示"));
+        dateList_->setFocus();
+        return;
+    }
+    openEditCaseWindow();
+    // The record numbers may name other cases now; read everything again from "全部病例记录".
+    fillDateList();
+    showContent();
+}
+
+void CaseViewWindow::addAsTemplate() {
+    if (addCaseAsTemplate(*this)) closeViewer();
+}
+
+void CaseViewWindow::closeViewer() {
+    if (opening_) closedWhileOpening_ = true;
+    reject();
+}
+
+void openCaseViewWindow() {
+    CaseViewWindow window;
+    if (window.closedWhileOpening()) return;
+    openModal(window);
+}
 
 }  // namespace qarn

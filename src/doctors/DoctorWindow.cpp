@@ -1,7 +1,7 @@
 #include "doctors/DoctorWindow.h"
 
 #include "doctors/DoctorRecords.h"
-#include "doctors/EnterClickFilter.h"
+#include "ui/EnterAsClick.h"
 #include "doctors/GbkInputLimit.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Messages.h"
@@ -75,9 +75,9 @@ void DoctorWindow::buildControls() {
     auto* copyButton = makeButton("按钮_复制医师信息", QStringLiteral("复制医师信息"), this);
     auto* deleteButton = makeButton("按钮_删除选中医师", QStringLiteral("删除选中医师"), this);
     auto* closeButton = makeButton("按钮_关闭", QStringLiteral("关闭"), this);
-    installEnterAsClick(*addButton);
-    installEnterAsClick(*copyButton);
-    installEnterAsClick(*closeButton);
+    makeEnterClick(*addButton);
+    makeEnterClick(*copyButton);
+    makeEnterClick(*closeButton);
     connect(addButton, &QPushButton::clicked, this, &DoctorWindow::addDoctor);
     connect(copyButton, &QPushButton::clicked, this, &DoctorWindow::copyDoctor);
     connect(deleteButton, &QPushButton::clicked, this, &DoctorWindow::deleteDoctor);

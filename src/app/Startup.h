@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace qarn {
+
+class MainWindow;
+
+// The message shown to a second copy of the program.
+QString alreadyRunningMessage();
+
+// The report printer library that must lie beside the program.
+QString reportLibraryFileName();
+
+// MainWindow's start-up sequence, run once it is created and before it is shown. Returns false when
+// the program ended on the way (under a test the end returns, so the caller stops there).
+bool runStartupSequence(MainWindow& window);
+
+// Attaches MainWindow's LayoutAnchors to its client area and registers the anchored controls.
+void anchorMainWindowControls(MainWindow& window);
+
+}  // namespace qarn

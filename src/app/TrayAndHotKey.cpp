@@ -1,0 +1,44 @@
+#include "app/TrayAndHotKey.h"
+
+#include "app/MainWindow.h"
+#include "app/WindowSet.h"
+#include "platform/GlobalHotKey.h"
+#include "ui/ProgramValues.h"
+
+#include <QGuiApplication>
+
+namespace qarn {
+
+void handleTrayActivation(MainWindow& window, QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    if (window.isVisible()) {
+        hidePrograms();
+    } else {
+        showPrograms();
+    }
+}
+
+void handleHotKey(MainWindow& window, int id) {
+    if (id == 0 || id != program().hotKeyId) return;
+    if (window.isMinimized() || window.isMaximized()) {
+        showPrograms();
+    } else {
+        hidePrograms();
+    }
+}
+
+void attachTrayIcon(MainWindow& window, QSystemTrayIcon& icon) {
+    icon.setContextMenu(window.trayMenu());
+    MainWindow* main = &window;
+    QObject::connect(&icon, &QSystemTrayIcon::activated, &window,
+                     [main](QSystemTrayIcon::ActivationReason reason) { handleTrayActivation(*main, reason); });
+}
+
+void attachTrayAndHotKey(MainWindow& window) {
+    trackWindowSetOrder();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    MainWindow* main = &window;
+    QObject::connect(window.hotKey(), &GlobalHotKey::pressed, &window, [main](int id) { handleHotKey(*main, id); });
+}
+
+}  // namespace qarn

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "cases/CaseStore.h"
+#include "patients/PatientStore.h"
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QWidget;
+
+// Controls shared by the patient and case windows (new case, added case, edited patient).
+namespace qarn {
+
+const QStringList& nationNames();         // the 57 ethnic groups in their fixed order
+const QStringList& maritalStatusNames();  // 未婚 … 其他, index = stored code
+const QStringList& departmentNames();     // the eight departments
+QStringList numberTexts(int first, int last);
+
+// The personal-data boxes, named as every patient window names them.
+struct PatientControls {
+    QWidget* panel = nullptr;
+    QLineEdit* name = nullptr;
+    QComboBox* gender = nullptr;
+    QComboBox* age = nullptr;  // holds only "0" until the window appends 1..150
+    QComboBox* nation = nullptr;
+    QComboBox* maritalStatus = nullptr;
+    QLineEdit* phone = nullptr;
+    QLineEdit* idCardNo = nullptr;
+    QLineEdit* address = nullptr;
+    QLineEdit* occupation = nullptr;
+};
+// Lays the boxes out in `columns` label-and-box pairs per row.
+PatientControls buildPatientControls(QWidget* parent, int columns);
+PatientFields patientFieldsOf(const PatientControls& controls);
+void showPatientFields(const PatientControls& controls, const PatientFields& fields);
+// Selects the age that the ID-card number gives, when it gives one (-1 clears the box).
+void setAgeFromIdCard(const PatientControls& controls, int currentYear);
+
+// The case boxes of the new-case and added-case windows.
+struct CaseControls {
+    QWidget* panel = nullptr;
+    QLineEdit* treatmentId = nullptr;
+    std::array<QTextEdit*, 9> texts{};  // 编辑框_主诉 … 编辑框_备注, in column order
+    QComboBox* doctor = nullptr;
+    QLineEdit* visitDate = nullptr;
+    QComboBox* hour = nullptr;
+    QComboBox* minute = nullptr;
+    QComboBox* department = nullptr;
+    QLabel* departmentLabel = nullptr;
+};
+CaseControls buildCaseControls(QWidget* parent);
+CaseTexts caseTextsOf(const CaseControls& controls);
+void showCaseTexts(const CaseControls& controls, const CaseTexts& texts);
+// Today's date in the date box, the hour and minute lists filled with now selected.
+void prepareVisitTime(const CaseControls& controls, const QDateTime& now);
+// The quick-phrase picker on the eight case texts that have phrases.
+void installCasePhrasePickers(const CaseControls& controls);
+// The doctors' names in record order, the first selected; false when `doctors` cannot be opened.
+bool fillDoctorList(QComboBox& doctors);
+// Shows or hides the two print buttons and the department box by the print setting; when
+// shown, the department box starts with the department used last.
+void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal);
+
+// The program's shared edit format.
+void applySharedEditFormat(QWidget& box);
+// A large button with its caption as accessible name that also acts on Enter.
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
+// Runs an action whenever the widget loses the keyboard focus.
+void whenFocusLeaves(QWidget& widget, std::function<void()> action);
+// The date box check on leaving the box.
+void installDateBoxCheck(QLineEdit& dateBox);
+// Large window font, placement at 50,50 with the design size, then the display scaling.
+void prepareWindow(QDialog& window, const QSize& designSize);
+
+}  // namespace qarn

@@ -1,0 +1,55 @@
+#include "patients/PatientDeletion.h"
+
+#include "patients/PatientList.h"
+#include "patients/PatientStore.h"
+#include "ui/Messages.h"
+#include "ui/ProgramValues.h"
+
+namespace qarn {
+namespace {
+
+bool confirm(const QString& text, const QString& title) {
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.buttons = MessageButtons::OkCancel;
+    return showMessage(request) == MessageAnswer::Ok;
+}
+
+}  // namespace
+
+bool deletePatientAfterConfirmation(const QString& medicalRecordId) {
+    program().currentMedicalRecordId = medicalRecordId;
+    if (!findPatientByRecordId(medicalRecordId)) {
+        showError(QStringLiteral("为查询到患者。"), QStringLiteral("信息："));
+        return false;
+    }
+    const QString name = readCurrentPatient().name;
+    if (!confirm(QStringLiteral("您确定要删除患者 ") + name +
+                     QStringLiteral(" 吗？\r\n此操作将会删除该患者的全部个人信息及其全部的病例信息，且不可恢复。"),
+                 QStringLiteral("删除警告！")) ||
+        !confirm(QStringLiteral("再度确认：\r\n您确定删除患者 ") + name + QStringLiteral(" 吗？"),
+                 QStringLiteral("删除确认！"))) {
+        return false;
+    }
+    switch (deletePatientWithCases(medicalRecordId)) {
+        case DeletionFailure::Patient:
+            showError(QStringLiteral("删除个人信息失败。"));
+            return false;
+        case DeletionFailure::Cases:
+        case DeletionFailure::Commit:
+            showError(QStringLiteral("患者病例数据删除失败。"));
+            return false;
+        case DeletionFailure::None:
+            break;
+    }
+    loadPatientPage(true);
+    playCue(QStringLiteral("删除成功.WAV"));
+    MessageRequest done;
+    done.text = QStringLiteral("删除成功！");
+    done.title = QStringLiteral("恭喜");
+    showMessage(done);
+    return true;
+}
+
+}  // namespace qarn

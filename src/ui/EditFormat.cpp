@@ -1,0 +1,31 @@
+#include "ui/EditFormat.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace qarn {
+
+EditFormat& sharedEditFormat() {
+    static EditFormat format;
+    return format;
+}
+
+void applyEditFormat(QWidget& box, const EditFormat& format) {
+    QFont font = box.font();
+    font.setFamily(format.fontName);
+    font.setPointSize(format.pointSize);
+    box.setFont(font);
+    if (format.color.isValid()) {
+        QPalette palette = box.palette();
+        palette.setColor(QPalette::Text, format.color);
+        box.setPalette(palette);
+    }
+    if (auto* textEdit = qobject_cast<QTextEdit*>(&box)) {
+        textEdit->setCurrentFont(font);
+        if (format.color.isValid()) textEdit->setTextColor(format.color);
+    }
+}
+
+}  // namespace qarn

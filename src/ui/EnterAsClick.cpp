@@ -1,0 +1,36 @@
+#include "ui/EnterAsClick.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+
+namespace qarn {
+namespace {
+
+class EnterClickFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        // The keypad's Enter carries the keypad modifier; only Shift, Ctrl and Alt make it another key.
+        if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void makeEnterClick(QAbstractButton& button) {
+    // One filter per button, owned by it, so it goes when the button goes.
+    button.installEventFilter(new EnterClickFilter(&button));
+}
+
+}  // namespace qarn

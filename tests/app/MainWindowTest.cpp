@@ -1,0 +1,124 @@
+#include "app/MainWindow.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTimer>
+
+namespace qarn {
+namespace {
+
+QString textOf(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+    return QString();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    test::TestProgram testProgram;
+};
+
+TEST_F(MainWindowTest, EveryControlHasItsNamePlaceSizeAndText) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        QRect rect;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"透明标签1", "QLabel", {8, 24, 152, 56}, "患者手机号："},
+        {"编辑框_搜索", "QLineEdit", {160, 32, 408, 40}, ""},
+        {"分组框1", "QGroupBox", {232, 32, 72, 32}, "请输入患者手机号或病历号"},
+        {"按钮_搜索患者", "QPushButton", {592, 32, 136, 48}, "搜索(&s)"},
+        {"按钮_新建病例", "QPushButton", {784, 24, 176, 64}, "新建病例(&q)"},
+        {"按钮_病例高级查询", "QPushButton", {1000, 24, 240, 64}, "病例高级查询(&c)"},
+        {"列表框_患者信息", "QTableView", {8, 104, 1600, 504}, ""},
+        {"分组框2", "QGroupBox", {336, 200, 64, 40}, "患者"},
+        {"标签_热键标签", "QLabel", {320, 256, 136, 64}, ""},
+        {"按钮_加载更多", "QPushButton", {1384, 616, 224, 48}, "加载更多"},
+        {"按钮_增加病例记录", "QPushButton", {16, 624, 248, 72}, "增加病例记录(&a)"},
+        {"按钮_修改患者基本信息", "QPushButton", {336, 624, 304, 72}, "修改患者基本信息(&g)"},
+        {"按钮_删除患者", "QPushButton", {680, 624, 248, 72}, "删除患者(&d)"},
+        {"按钮_打印处置单", "QPushButton", {960, 624, 248, 72}, "打印处置单(&p)"},
+    };
+    MainWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("qarn病例管理系统"));
+    EXPECT_EQ(window.clientArea()->size(), QSize(1622, 795));
+    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    for (const auto& c : cases) {
+        auto* control = window.clientArea()->findChild<QWidget*>(QString::fromUtf8(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_TRUE(control->inherits(c.kind)) << c.name;
+        EXPECT_EQ(control->geometry(), c.rect) << c.name;
+        EXPECT_EQ(textOf(control), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << c.name;
+    }
+    EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_更新")), nullptr);
+    EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_添加医师")), nullptr);
+}
+
+QStringList itemNames(const QMenu* menu) {
+    QStringList names;
+    for (const QAction* action : menu->actions()) {
+        names << (action->menu() ? QStringLiteral("[") + action->menu()->objectName() + QStringLiteral("]")
+                                 : action->objectName());
+    }
+    return names;
+}
+
+TEST_F(MainWindowTest, MenuBarHasThreeMenusAndThePopUpMenusStayOffIt) {
+    MainWindow window;
+    QStringList titles;
+    for (const QAction* action : window.menuBar()->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"查看(&k)", "选项(&p)", "关于(&a)"}));
+
+    struct Case {
+        const char* menu;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"查看", {"查看_刷新", "查看_数据概览", "查看_打开病例数据目录", "查看_退出"}},
+        {"选项",
+         {"选项_诊所信息设置", "选项_病例模板管理", "选项_快捷短语管理", "选项_数据备份还原设置", "选项_医师管理",
+          "选项_打印内容设置", "[患者查询模糊搜索]"}},
+        {"患者查询模糊搜索", {"患者查询模糊搜索_姓名或手机号模糊搜索", "患者查询模糊搜索_病例号模糊搜索"}},
+        {"关于", {"关于_检查更新", "关于_官方网站", "关于_软件帮助", "关于_关于程序"}},
+        {"患者列表框菜单",
+         {"患者列表框菜单_刷新", "患者列表框菜单_复制患者姓名", "患者列表框菜单_复制患者手机号",
+          "患者列表框菜单_复制患者病历号", "患者列表框菜单_复制全部个人信息"}},
+        {"托盘菜单",
+         {"托盘菜单_新建病例", "托盘菜单_病例高级查询", "托盘菜单_官方网站", "托盘菜单_检查更新", "托盘菜单_关于",
+          "托盘菜单_退出"}},
+    };
+    for (const auto& c : cases) {
+        auto* menu = window.findChild<QMenu*>(QString::fromUtf8(c.menu));
+        ASSERT_NE(menu, nullptr) << c.menu;
+        EXPECT_EQ(itemNames(menu), c.items) << c.menu;
+    }
+    EXPECT_TRUE(window.fuzzyNameItem()->isCheckable());
+    EXPECT_TRUE(window.fuzzyNumberItem()->isCheckable());
+    EXPECT_EQ(window.patientListMenu()->objectName(), QStringLiteral("患者列表框菜单"));
+    EXPECT_EQ(window.trayMenu()->objectName(), QStringLiteral("托盘菜单"));
+    for (const QAction* action : window.menuBar()->actions()) {
+        EXPECT_NE(action->menu(), window.patientListMenu());
+        EXPECT_NE(action->menu(), window.trayMenu());
+    }
+}
+
+TEST_F(MainWindowTest, ClinicInformationItemOpensTheClinicWindow) {
+    MainWindow window;
+    window.findChild<QAction*>(QStringLiteral("选项_诊所信息设置"))->trigger();
+    EXPECT_EQ(testProgram.modalWindowsOpened, QStringList{QStringLiteral("ClinicInfoWindow")});
+}
+
+}  // namespace
+}  // namespace qarn

@@ -1,0 +1,344 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program under its own Xvfb, each from a fresh temporary run directory.
+# Usage: run_e2e.sh <run directory of the build> <close-window helper>
+# The program is observed only through files, processes and X11 windows.
+set -uo pipefail
+
+BUILD_RUN=${1:?run directory of the build}
+CLOSE_WINDOW=${2:?close-window helper}
+WORK=$(mktemp -d /tmp/qarn-e2e.XXXXXX)
+XVFB_PID=
+TRAYER_PID=
+PROGRAM_PIDS=()
+FAILURES=0
+TITLE='qarn病例管理系统'
+
+cleanup() {
+  for pid in "${PROGRAM_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${PROGRAM_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "$TRAYER_PID" ] && kill "$TRAYER_PID" 2>/dev/null && wait "$TRAYER_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+# Each case reports ok only when it added no failure.
+begin_case() { CASE_START=$FAILURES; }
+end_case() { [ "$FAILURES" -eq "$CASE_START" ] && echo "ok: $*"; }
+
+# Polls a command until it succeeds; 10 s at most.
+wait_until() {
+  local i
+  for i in $(seq 1 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# Answers a message box the way a user does: focus it and press Enter (through XTEST, as a real key).
+press_enter_on() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  [ -n "$window" ] || return 1
+  xdotool windowfocus --sync "$window" key Return
+}
+
+# A display number nobody uses.
+for n in $(seq 91 199); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
+done
+[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
+# -noreset: by default the server resets when its last client leaves and refuses connections meanwhile.
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUMBER"
+wait_until test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || { echo "Xvfb did not start"; exit 1; }
+wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
+
+# The single-instance lock lives in the per-user runtime folder; these tests get their own.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+# The tray icon goes to the X11 tray host below, not to a desktop's D-Bus tray.
+unset DBUS_SESSION_BUS_ADDRESS
+
+# A tray host for the notification-area icon; without one the tray cases are skipped.
+if command -v trayer >/dev/null; then
+  trayer --edge top --align right --widthtype request --height 32 >"$WORK/trayer.log" 2>&1 &
+  TRAYER_PID=$!
+  wait_until xdotool search --name '^panel$' || { kill "$TRAYER_PID"; TRAYER_PID=; }
+fi
+[ -n "$TRAYER_PID" ] || echo "note: no tray host (trayer): tray cases skipped"
+
+# A run directory as installed: the program, the report library and the upgrader only.
+new_run_dir() {
+  local dir="$WORK/$1"
+  mkdir -p "$dir"
+  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/升级插件" "$dir/"
+  echo "$dir"
+}
+
+start_program() {
+  "$1/qarn" >>"$WORK/$(basename "$1").log" 2>&1 &
+  LAST_PID=$!
+  PROGRAM_PIDS+=("$LAST_PID")
+}
+
+stop_program() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# --- first start makes both folders, the database and the settings file -------------------------
+first_start() {
+  begin_case
+  local run
+  run=$(new_run_dir first)
+  start_program "$run"
+  local pid=$LAST_PID
+  if ! wait_until window_named "^$TITLE\$"; then fail "first start: no window titled $TITLE"; stop_program "$pid"; return; fi
+  wait_until test -s "$run/资源数据/qarn_setting.ini" || fail "first start: no settings file"
+  [ -d "$run/sqlite" ] || fail "first start: no sqlite folder"
+  [ -d "$run/资源数据" ] || fail "first start: no 资源数据 folder"
+  local tables
+  tables=$(sqlite3 "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select count(*) from sqlite_master where type='table'" 2>&1)
+  [ "$tables" = 13 ] || fail "first start: database has '$tables' tables, expected 13"
+  # The defaults turn on the name-or-phone fuzzy search for the next start.
+  iconv -f GB18030 -t UTF-8 "$run/资源数据/qarn_setting.ini" | grep -q '^模糊搜索=1' ||
+    fail "first start: defaults without 模糊搜索=1"
+  kill -0 "$pid" 2>/dev/null || fail "first start: the program ended"
+  stop_program "$pid"
+  end_case "first start"
+}
+
+# --- a second copy shows its message and ends; the first keeps running ------------------------------
+second_copy() {
+  begin_case
+  local run
+  run=$(new_run_dir second)
+  start_program "$run"
+  local first=$LAST_PID
+  wait_until window_named "^$TITLE\$" || { fail "second copy: first copy has no window"; stop_program "$first"; return; }
+  start_program "$run"
+  local second=$LAST_PID
+  if wait_until window_named '^友情提醒:$'; then
+    press_enter_on '^友情提醒:$'
+    wait_until process_gone "$second" || fail "second copy: did not end after its message"
+  else
+    fail "second copy: no window titled 友情提醒:"
+  fi
+  kill -0 "$first" 2>/dev/null || fail "second copy: the first copy ended"
+  stop_program "$second"
+  stop_program "$first"
+  end_case "second copy"
+}
+
+# --- a crashed copy does not block the next start ---------------------------------------------------
+after_crash() {
+  begin_case
+  local run
+  run=$(new_run_dir crash)
+  start_program "$run"
+  local first=$LAST_PID
+  wait_until window_named "^$TITLE\$" || { fail "after crash: no window"; stop_program "$first"; return; }
+  kill -9 "$first"
+  wait "$first" 2>/dev/null
+  start_program "$run"
+  local next=$LAST_PID
+  wait_until window_named "^$TITLE\$" && ! window_named '^友情提醒:$' || fail "after crash: next start refused"
+  stop_program "$next"
+  end_case "after crash"
+}
+
+# --- a missing report library ends the program with its message -------------------------------------
+missing_library() {
+  begin_case
+  local run
+  run=$(new_run_dir nolib)
+  rm "$run/libQuorvane.so"
+  start_program "$run"
+  local pid=$LAST_PID
+  if wait_until window_named '^错误$'; then
+    press_enter_on '^错误$'
+    wait_until process_gone "$pid" || fail "missing library: program did not end"
+  else
+    fail "missing library: no window titled 错误"
+  fi
+  window_named "^$TITLE\$" && fail "missing library: main window shown"
+  [ -e "$run/sqlite/qarn_Case_data.db" ] && fail "missing library: database made"
+  stop_program "$pid"
+  end_case "missing library"
+}
+
+# --- a damaged database file is reported and left byte for byte ---------------------------------------
+damaged_database() {
+  begin_case
+  local run
+  run=$(new_run_dir damaged)
+  mkdir -p "$run/sqlite"
+  head -c 3000 /dev/urandom >"$run/sqlite/qarn_Case_data.db"
+  cp "$run/sqlite/qarn_Case_data.db" "$WORK/damaged.copy"
+  start_program "$run"
+  local pid=$LAST_PID
+  if wait_until window_named '^错误$'; then
+    press_enter_on '^错误$'
+    wait_until process_gone "$pid" || fail "damaged database: program did not end"
+  else
+    fail "damaged database: no window titled 错误"
+  fi
+  cmp -s "$run/sqlite/qarn_Case_data.db" "$WORK/damaged.copy" || fail "damaged database: file changed"
+  [ -e "$run/资源数据/qarn_setting.ini" ] && fail "damaged database: settings written"
+  stop_program "$pid"
+  end_case "damaged database"
+}
+
+# --- hiding into the tray and back, and the two ways to end --------------------------------------------
+
+main_window_shown() { window_named "^$TITLE\$"; }
+main_window_hidden() { ! window_named "^$TITLE\$"; }
+
+# A run directory whose database already lists a doctor, so that the start shows no reminder.
+new_run_dir_with_doctor() {
+  local dir
+  dir=$(new_run_dir "$1")
+  mkdir -p "$dir/sqlite"
+  sqlite3 "$dir/sqlite/qarn_Case_data.db" \
+    "create table doctors(name TEXT, gender INTEGER, phone TEXT, employee_id TEXT, id_card TEXT, specialty TEXT);
+     insert into doctors values('张医师', 0, '', '', '', '');"
+  echo "$dir"
+}
+
+# Starts a program with a doctor and waits for its main window; the pid is in LAST_PID.
+start_ready_program() {
+  local run
+  run=$(new_run_dir_with_doctor "$1")
+  start_program "$run"
+  wait_until main_window_shown
+}
+
+# The single icon in the tray host's panel.
+click_tray_icon() {
+  local panel
+  panel=$(xdotool search --name '^panel$' | head -1)
+  [ -n "$panel" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$panel")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "$1"
+}
+
+program_windows() { xdotool search --onlyvisible --classname '^qarn$' | wc -l; }
+# The icon is a window of the program too, embedded into the panel some time after the start.
+tray_icon_embedded() { [ "$(program_windows)" -ge 2 ]; }
+tray_menu_open() { [ "$(program_windows)" -ge 3 ]; }
+
+hot_key() {
+  begin_case
+  start_ready_program hotkey || { fail "hot key: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  xdotool key ctrl+shift+comma
+  wait_until main_window_hidden || fail "hot key: the program was not hidden"
+  kill -0 "$pid" 2>/dev/null || fail "hot key: the program ended"
+  xdotool key ctrl+shift+comma
+  wait_until main_window_shown || fail "hot key: the program did not come back"
+  stop_program "$pid"
+  end_case "hot key hides and shows"
+}
+
+# A window opened modally goes into the tray with the program and comes back still open.
+hot_key_with_open_window() {
+  begin_case
+  local run
+  run=$(new_run_dir hotkeymodal)
+  start_program "$run"
+  local pid=$LAST_PID
+  # Without a doctor the start reminds and opens the doctor list.
+  if wait_until window_named '^提示$'; then press_enter_on '^提示$'; else fail "open window: no reminder"; fi
+  wait_until window_named '^医师管理$' || { fail "open window: no 医师管理"; stop_program "$pid"; return; }
+  xdotool key ctrl+shift+comma
+  wait_until eval '! window_named "^医师管理\$" && main_window_hidden' || fail "open window: not hidden"
+  xdotool key ctrl+shift+comma
+  wait_until eval 'window_named "^医师管理\$" && main_window_shown' || fail "open window: not back"
+  stop_program "$pid"
+  end_case "hot key hides and shows a modal window"
+}
+
+tray_click() {
+  begin_case
+  start_ready_program trayclick || { fail "tray click: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  wait_until tray_icon_embedded || fail "tray click: no tray icon"
+  click_tray_icon 1
+  wait_until main_window_hidden || fail "tray click: the program was not hidden"
+  click_tray_icon 1
+  wait_until main_window_shown || fail "tray click: the program did not come back"
+  stop_program "$pid"
+  end_case "tray click hides and shows"
+}
+
+tray_exit() {
+  begin_case
+  start_ready_program trayexit || { fail "tray exit: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID
+  # The tray menu opens at the pointer as the program's third window (after the main window and the
+  # icon); Up from no item picks the last one, 退出.
+  wait_until tray_icon_embedded || fail "tray exit: no tray icon"
+  click_tray_icon 3
+  if wait_until tray_menu_open; then
+    xdotool key Up Return
+  else
+    fail "tray exit: no tray menu"
+  fi
+  wait_until process_gone "$pid" || fail "tray exit: the program did not end"
+  window_named '^提示$' && fail "tray exit: a question was asked"
+  stop_program "$pid"
+  end_case "tray exit ends without a question"
+}
+
+close_asks() {
+  begin_case
+  start_ready_program closeasks || { fail "close: no main window"; stop_program "$LAST_PID"; return; }
+  local pid=$LAST_PID window
+  window=$(xdotool search --onlyvisible --name "^$TITLE\$" | head -1)
+  "$CLOSE_WINDOW" "$window"
+  if wait_until window_named '^提示$'; then
+    # Cancel keeps the program.
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^提示$' | head -1)" key Escape
+    wait_until eval '! window_named "^提示\$"' || fail "close: the question stayed after Cancel"
+    kill -0 "$pid" 2>/dev/null && main_window_shown || fail "close: Cancel did not keep the program"
+    "$CLOSE_WINDOW" "$window"
+    if wait_until window_named '^提示$'; then
+      press_enter_on '^提示$'
+      wait_until process_gone "$pid" || fail "close: OK did not end the program"
+    else
+      fail "close: no question the second time"
+    fi
+  else
+    fail "close: no question titled 提示"
+  fi
+  stop_program "$pid"
+  end_case "closing asks first"
+}
+
+first_start
+second_copy
+after_crash
+missing_library
+damaged_database
+hot_key
+hot_key_with_open_window
+close_asks
+if [ -n "$TRAYER_PID" ]; then
+  tray_click
+  tray_exit
+fi
+
+if [ "$FAILURES" -gt 0 ]; then
+  echo "$FAILURES failure(s)"
+  for log in "$WORK"/*.log; do echo "--- $log"; tail -8 "$log"; done
+  exit 1
+fi
+echo "all end-to-end tests passed"
