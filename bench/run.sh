@@ -3,7 +3,7 @@
 # cache folder, and runs every benchmark. Extra arguments go to the benchmark program, e.g.
 #   bash bench/run.sh --benchmark_filter=search
 # Environment: QARN_BENCH_PATIENTS, QARN_BENCH_CASES (default 1000000 and 5000000),
-#              QARN_BENCH_BUILD (default build-bench), QARN_BENCH_DATA (default <build>/bench-data).
+#              QARN_BENCH_BUILD (default build-bench, a Release build), QARN_BENCH_DATA (default <build>/bench-data).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,12 @@ data=${QARN_BENCH_DATA:-$build/bench-data}
 patients=${QARN_BENCH_PATIENTS:-1000000}
 cases=${QARN_BENCH_CASES:-5000000}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQARN_BUILD_TESTS=OFF -DQARN_BUILD_BENCH=ON >/dev/null
+if [ -f "$build/CMakeCache.txt" ]; then
+  # An existing build folder keeps its own settings (a developer's build with tests, say).
+  cmake -S "$root" -B "$build" -DQARN_BUILD_BENCH=ON >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQARN_BUILD_TESTS=OFF -DQARN_BUILD_BENCH=ON >/dev/null
+fi
 cmake --build "$build" -j2
 
 run="$data/run-$patients-$cases"

@@ -20,7 +20,8 @@ BenchContext& context() {
 
 bool messagesShown(benchmark::State& state) {
     if (context().messages.isEmpty()) return false;
-    state.SkipWithError(("the program showed: " + context().messages.join(QStringLiteral(" | ")).toStdString()).c_str());
+    state.SkipWithError(
+        ("the program showed: " + context().messages.join(QStringLiteral(" | ")).toStdString()).c_str());
     context().messages.clear();
     return true;
 }

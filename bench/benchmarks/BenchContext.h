@@ -19,8 +19,8 @@ namespace qarn::bench {
 // Everything the benchmarks share: the generated run directory opened as the program opens it,
 // MainWindow with its patient list, a reference connection and sample keys spread over the table.
 struct BenchContext {
-    QString dataRunDirectory;     // holds sqlite/qarn_Case_data.db
-    QString programDirectory;     // the build's run directory with the program
+    QString dataRunDirectory;  // holds sqlite/qarn_Case_data.db
+    QString programDirectory;  // the build's run directory with the program
     QString databaseFile;
     int startupRuns = 5;
 

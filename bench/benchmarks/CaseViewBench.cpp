@@ -41,39 +41,54 @@ void registerCaseViewBenchmarks(std::vector<Target>& targets, std::vector<std::s
     const std::string dates = "caseView/date_list_50_cases";
     targets.push_back({dates, 10, 0});
     order.push_back(dates);
-    benchmark::RegisterBenchmark(referenceName(dates).c_str(), [patient, referenceSql](benchmark::State& state) {
-        ReferenceQuery query(context().reference, referenceSql);
-        for (auto _ : state) benchmark::DoNotOptimize(query.run({ReferenceValue::of(patient)}));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(programName(dates).c_str(), [patient](benchmark::State& state) {
-        program().currentMedicalRecordId = QString::fromStdString(patient);
-        QComboBox dateList;
-        for (auto _ : state) fillDateList(dateList);
-        state.SetLabel(std::to_string(dateList.count() - 1) + " visits");
-        if (dateList.count() != 51) state.SkipWithError("the patient should have fifty visits");
-        messagesShown(state);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(referenceName(dates).c_str(),
+                                 [patient, referenceSql](benchmark::State& state) {
+                                     ReferenceQuery query(context().reference, referenceSql);
+                                     for (auto _ : state)
+                                         benchmark::DoNotOptimize(query.run({ReferenceValue::of(patient)}));
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(programName(dates).c_str(),
+                                 [patient](benchmark::State& state) {
+                                     program().currentMedicalRecordId = QString::fromStdString(patient);
+                                     QComboBox dateList;
+                                     for (auto _ : state) fillDateList(dateList);
+                                     state.SetLabel(std::to_string(dateList.count() - 1) + " visits");
+                                     if (dateList.count() != 51)
+                                         state.SkipWithError("the patient should have fifty visits");
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     // Opening the viewer also composes and lays out the text of all fifty cases.
     const std::string open = "caseView/open_window_50_cases";
     order.push_back(open);
-    benchmark::RegisterBenchmark(referenceName(open).c_str(), [patient](benchmark::State& state) {
-        ReferenceQuery person(context().reference, "SELECT * FROM patient_info WHERE medical_record_id = ? LIMIT 1");
-        ReferenceQuery cases(context().reference,
-                             "SELECT * FROM cases WHERE medical_record_id = ? ORDER BY rowid");
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(person.run({ReferenceValue::of(patient)}));
-            benchmark::DoNotOptimize(cases.run({ReferenceValue::of(patient)}));
-        }
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(programName(open).c_str(), [patient](benchmark::State& state) {
-        program().currentMedicalRecordId = QString::fromStdString(patient);
-        for (auto _ : state) {
-            CaseViewWindow window;
-            benchmark::DoNotOptimize(window.contentText().size());
-        }
-        messagesShown(state);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(
+        referenceName(open).c_str(),
+        [patient](benchmark::State& state) {
+            ReferenceQuery person(context().reference,
+                                  "SELECT * FROM patient_info WHERE medical_record_id = ? LIMIT 1");
+            ReferenceQuery cases(context().reference, "SELECT * FROM cases WHERE medical_record_id = ? ORDER BY rowid");
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(person.run({ReferenceValue::of(patient)}));
+                benchmark::DoNotOptimize(cases.run({ReferenceValue::of(patient)}));
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(programName(open).c_str(),
+                                 [patient](benchmark::State& state) {
+                                     program().currentMedicalRecordId = QString::fromStdString(patient);
+                                     for (auto _ : state) {
+                                         CaseViewWindow window;
+                                         benchmark::DoNotOptimize(window.contentText().size());
+                                     }
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 }  // namespace qarn::bench

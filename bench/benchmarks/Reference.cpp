@@ -9,7 +9,9 @@ ReferenceQuery::ReferenceQuery(sqlite3* db, const char* sql) {
     }
 }
 
-ReferenceQuery::~ReferenceQuery() { sqlite3_finalize(stmt_); }
+ReferenceQuery::~ReferenceQuery() {
+    sqlite3_finalize(stmt_);
+}
 
 void ReferenceQuery::bind(const std::vector<ReferenceValue>& values) {
     sqlite3_reset(stmt_);

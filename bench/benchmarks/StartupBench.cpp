@@ -8,14 +8,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 
 extern char** environ;
 
@@ -153,18 +153,26 @@ void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::st
     targets.push_back({measure, 500, 0});
     order.push_back(measure);
     const int runs = bench.startupRuns;
-    benchmark::RegisterBenchmark(referenceName(measure).c_str(), [](benchmark::State& state) {
-        measureStart(state, QARN_BENCH_EMPTY_WINDOW, QDir::tempPath().toStdString());
-    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
-    benchmark::RegisterBenchmark(programName(measure).c_str(), [](benchmark::State& state) {
-        BenchContext& bench = context();
-        if (!prepareRunDirectory(bench.programDirectory, bench.dataRunDirectory)) {
-            state.SkipWithError("the program's run directory cannot be copied");
-            return;
-        }
-        measureStart(state, (bench.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
-                     bench.dataRunDirectory.toStdString());
-    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs);
+    benchmark::RegisterBenchmark(
+        referenceName(measure).c_str(),
+        [](benchmark::State& state) { measureStart(state, QARN_BENCH_EMPTY_WINDOW, QDir::tempPath().toStdString()); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(runs);
+    benchmark::RegisterBenchmark(programName(measure).c_str(),
+                                 [](benchmark::State& state) {
+                                     BenchContext& bench = context();
+                                     if (!prepareRunDirectory(bench.programDirectory, bench.dataRunDirectory)) {
+                                         state.SkipWithError("the program's run directory cannot be copied");
+                                         return;
+                                     }
+                                     measureStart(state,
+                                                  (bench.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
+                                                  bench.dataRunDirectory.toStdString());
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(runs);
 }
 
 }  // namespace qarn::bench

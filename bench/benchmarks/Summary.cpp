@@ -7,10 +7,14 @@ namespace {
 
 double toMilliseconds(double value, benchmark::TimeUnit unit) {
     switch (unit) {
-        case benchmark::kNanosecond: return value / 1e6;
-        case benchmark::kMicrosecond: return value / 1e3;
-        case benchmark::kMillisecond: return value;
-        case benchmark::kSecond: return value * 1e3;
+        case benchmark::kNanosecond:
+            return value / 1e6;
+        case benchmark::kMicrosecond:
+            return value / 1e3;
+        case benchmark::kMillisecond:
+            return value;
+        case benchmark::kSecond:
+            return value * 1e3;
     }
     return value;
 }
@@ -44,9 +48,8 @@ void SummaryReporter::printSummary(const std::vector<Target>& targets, const std
         const auto program = milliseconds_.find(programName(measure));
         if (program == milliseconds_.end()) continue;
         const auto reference = milliseconds_.find(referenceName(measure));
-        const double ratio = reference != milliseconds_.end() && reference->second > 0
-                                 ? program->second / reference->second
-                                 : 0;
+        const double ratio =
+            reference != milliseconds_.end() && reference->second > 0 ? program->second / reference->second : 0;
         const Target* target = nullptr;
         for (const Target& t : targets) {
             if (t.measure == measure) target = &t;
@@ -54,14 +57,18 @@ void SummaryReporter::printSummary(const std::vector<Target>& targets, const std
         char referenceText[32] = "-";
         char ratioText[32] = "-";
         char targetText[48] = "-";
-        if (reference != milliseconds_.end()) std::snprintf(referenceText, sizeof referenceText, "%.4f", reference->second);
+        if (reference != milliseconds_.end())
+            std::snprintf(referenceText, sizeof referenceText, "%.4f", reference->second);
         if (ratio > 0) std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
         std::string verdict = "info";
         if (target) {
             bool met = true;
             std::string text;
             if (target->milliseconds > 0) {
-                text += "< " + std::to_string(target->milliseconds).substr(0, std::to_string(target->milliseconds).find('.') + 2) + " ms";
+                text +=
+                    "< " +
+                    std::to_string(target->milliseconds).substr(0, std::to_string(target->milliseconds).find('.') + 2) +
+                    " ms";
                 met = met && program->second < target->milliseconds;
             }
             if (target->ratio > 0) {

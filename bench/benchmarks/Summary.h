@@ -10,8 +10,12 @@ namespace qarn::bench {
 
 // Benchmarks come in pairs named "program/<measure>" and "reference/<measure>": the program's
 // own code path and the same result straight from SQLite.
-inline std::string programName(const std::string& measure) { return "program/" + measure; }
-inline std::string referenceName(const std::string& measure) { return "reference/" + measure; }
+inline std::string programName(const std::string& measure) {
+    return "program/" + measure;
+}
+inline std::string referenceName(const std::string& measure) {
+    return "reference/" + measure;
+}
 
 // A goal for a measure: milliseconds per run (0: none) and the largest ratio to its reference (0: none).
 struct Target {

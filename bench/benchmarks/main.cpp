@@ -15,10 +15,14 @@ int main(int argc, char** argv) {
     BenchContext& bench = context();
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (i + 1 < argc && std::strcmp(argv[i], "--data") == 0) bench.dataRunDirectory = QString::fromLocal8Bit(argv[++i]);
-        else if (i + 1 < argc && std::strcmp(argv[i], "--program") == 0) bench.programDirectory = QString::fromLocal8Bit(argv[++i]);
-        else if (i + 1 < argc && std::strcmp(argv[i], "--startup-runs") == 0) bench.startupRuns = std::atoi(argv[++i]);
-        else rest.push_back(argv[i]);
+        if (i + 1 < argc && std::strcmp(argv[i], "--data") == 0)
+            bench.dataRunDirectory = QString::fromLocal8Bit(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--program") == 0)
+            bench.programDirectory = QString::fromLocal8Bit(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--startup-runs") == 0)
+            bench.startupRuns = std::atoi(argv[++i]);
+        else
+            rest.push_back(argv[i]);
     }
     if (bench.dataRunDirectory.isEmpty() || bench.programDirectory.isEmpty()) {
         std::fprintf(stderr, "usage: qarn_bench --data <run dir with sqlite/> --program <build run dir> [options]\n");

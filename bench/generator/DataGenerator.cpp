@@ -4,10 +4,10 @@
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,11 @@ Civil civilFromSeconds(std::int64_t seconds) {
     const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
-    return {year, month, day, static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
+    return {year,
+            month,
+            day,
+            static_cast<int>(inDay / 3600),
+            static_cast<int>(inDay / 60 % 60),
             static_cast<int>(inDay % 60)};
 }
 
@@ -122,7 +126,9 @@ std::vector<int> caseCounts(Random& random, std::int64_t patients, std::int64_t 
 
 class Inserter {
 public:
-    Inserter(sqlite3* db, const char* sql) { sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr); }
+    Inserter(sqlite3* db, const char* sql) {
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
     ~Inserter() { sqlite3_finalize(stmt_); }
     bool valid() const { return stmt_ != nullptr; }
     void text(int index, const std::string& value) {
@@ -139,11 +145,15 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 }  // namespace
 
-std::int64_t fiftyCasePatientNumber(std::int64_t patients) { return patients / 2 + 1; }
+std::int64_t fiftyCasePatientNumber(std::int64_t patients) {
+    return patients / 2 + 1;
+}
 
 QString generateDatabase(const GeneratorOptions& options) {
     if (options.patients < 1 || options.cases < options.patients + fiftyCases - 1) {
@@ -202,17 +212,20 @@ QString generateDatabase(const GeneratorOptions& options) {
         if (!failure.isEmpty()) return failure;
         sqlite3* db = database.handle();
         // Only here, for a file nobody else uses yet: no journal, no syncs, a large page cache.
-        execute(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-1500000;"
-                    "PRAGMA temp_store=MEMORY; PRAGMA locking_mode=EXCLUSIVE;");
+        execute(db,
+                "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-1500000;"
+                "PRAGMA temp_store=MEMORY; PRAGMA locking_mode=EXCLUSIVE;");
         // The indexes are built once after the rows are in, from the schema's own statements.
-        if (!execute(db, "DROP INDEX uk_case_id1; DROP INDEX shouji1; DROP INDEX uk_case_id2; DROP INDEX jiuzhengriqi;"))
+        if (!execute(db,
+                     "DROP INDEX uk_case_id1; DROP INDEX shouji1; DROP INDEX uk_case_id2; DROP INDEX jiuzhengriqi;"))
             return QStringLiteral("索引无法暂时删除。");
         if (!execute(db, "BEGIN")) return QStringLiteral("事务无法开始。");
 
         const std::vector<std::string> doctors{"张明华", "李淑芬", "王建国", "刘晓燕"};
         {
-            Inserter insert(db, "INSERT INTO doctors (name, gender, phone, employee_id, id_card, specialty) "
-                                "VALUES (?, ?, ?, ?, ?, ?)");
+            Inserter insert(db,
+                            "INSERT INTO doctors (name, gender, phone, employee_id, id_card, specialty) "
+                            "VALUES (?, ?, ?, ?, ?, ?)");
             static const std::vector<std::string> specialties{"推拿科", "针灸科", "中医内科", "骨伤科"};
             for (std::size_t i = 0; i < doctors.size(); ++i) {
                 const std::string phone = randomPhone(random);
@@ -228,9 +241,10 @@ QString generateDatabase(const GeneratorOptions& options) {
             }
         }
         {
-            Inserter insert(db, "INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, "
-                                "id_card_no, address, occupation, medical_record_id, full_section) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            Inserter insert(db,
+                            "INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, "
+                            "id_card_no, address, occupation, medical_record_id, full_section) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             if (!insert.valid()) return QStringLiteral("患者插入语句无法准备。");
             for (const Patient& patient : patients) {
                 const Civil when = civilFromSeconds(patient.created);
@@ -252,10 +266,11 @@ QString generateDatabase(const GeneratorOptions& options) {
             }
         }
         {
-            Inserter insert(db, "INSERT INTO cases (treatment_id, chief_complaint, present_illness, physical_exam, "
-                                "past_history, diagnosis, treatment_principle, prescription_treatment, doctor_note, "
-                                "remarks, doctor, visit_date, medical_record_id, age) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            Inserter insert(db,
+                            "INSERT INTO cases (treatment_id, chief_complaint, present_illness, physical_exam, "
+                            "past_history, diagnosis, treatment_principle, prescription_treatment, doctor_note, "
+                            "remarks, doctor, visit_date, medical_record_id, age) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             if (!insert.valid()) return QStringLiteral("病例插入语句无法准备。");
             int year = 0;
             std::int64_t numberInYear = 0;
@@ -266,7 +281,8 @@ QString generateDatabase(const GeneratorOptions& options) {
                     year = when.year;
                     numberInYear = 0;
                 }
-                const std::string treatmentId = std::to_string(year) + std::to_string(100000 + ++numberInYear).substr(1);
+                const std::string treatmentId =
+                    std::to_string(year) + std::to_string(100000 + ++numberInYear).substr(1);
                 const std::string visitDate = visitDateText(when);
                 const std::string& diagnosis =
                     visit.first ? texts.diagnoses[patient.firstDiagnosis] : random.pick(texts.diagnoses);

@@ -13,10 +13,14 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         const QString& key = arguments[i];
         const QString& value = arguments[i + 1];
-        if (key == QLatin1String("--patients")) options.patients = value.toLongLong();
-        else if (key == QLatin1String("--cases")) options.cases = value.toLongLong();
-        else if (key == QLatin1String("--seed")) options.seed = value.toULongLong();
-        else if (key == QLatin1String("--out")) options.databaseFile = value;
+        if (key == QLatin1String("--patients"))
+            options.patients = value.toLongLong();
+        else if (key == QLatin1String("--cases"))
+            options.cases = value.toLongLong();
+        else if (key == QLatin1String("--seed"))
+            options.seed = value.toULongLong();
+        else if (key == QLatin1String("--out"))
+            options.databaseFile = value;
     }
     if (options.databaseFile.isEmpty()) {
         std::fprintf(stderr, "usage: qarn_generate --patients N --cases M --out <file.db> [--seed S]\n");

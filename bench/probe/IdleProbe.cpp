@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -69,7 +69,9 @@ public:
     }
 };
 
-void installWatcher() { QCoreApplication::instance()->installEventFilter(new Watcher); }
+void installWatcher() {
+    QCoreApplication::instance()->installEventFilter(new Watcher);
+}
 
 struct Install {
     Install() { qAddPreRoutine(&installWatcher); }

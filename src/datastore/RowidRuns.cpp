@@ -30,13 +30,14 @@ RowidRuns RowidRuns::fromList(std::vector<std::int64_t> rowids) {
 std::int64_t RowidRuns::at(std::int64_t position) const {
     if (position < 0 || position >= size_) return 0;
     const auto run = std::upper_bound(runs_.begin(), runs_.end(), position,
-                                      [](std::int64_t p, const Run& r) { return p < r.before; }) - 1;
+                                      [](std::int64_t p, const Run& r) { return p < r.before; }) -
+                     1;
     return run->first + (position - run->before);
 }
 
 std::ptrdiff_t RowidRuns::runOfRowid(std::int64_t rowid) const {
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), rowid,
-                                        [](std::int64_t id, const Run& r) { return id < r.first; });
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), rowid, [](std::int64_t id, const Run& r) { return id < r.first; });
     return (after - runs_.begin()) - 1;
 }
 
@@ -51,9 +52,9 @@ void RowidRuns::insert(std::int64_t rowid) {
     if (positionOf(rowid) >= 0) return;
     const std::ptrdiff_t index = runOfRowid(rowid);
     const auto next = static_cast<std::size_t>(index + 1);
-    const bool joinsPrevious = index >= 0 && runs_[static_cast<std::size_t>(index)].first +
-                                                     runs_[static_cast<std::size_t>(index)].length ==
-                                                 rowid;
+    const bool joinsPrevious =
+        index >= 0 &&
+        runs_[static_cast<std::size_t>(index)].first + runs_[static_cast<std::size_t>(index)].length == rowid;
     const bool joinsNext = next < runs_.size() && runs_[next].first == rowid + 1;
     std::size_t changed = next;
     if (joinsPrevious && joinsNext) {
@@ -76,9 +77,10 @@ void RowidRuns::insert(std::int64_t rowid) {
 
 void RowidRuns::eraseAt(std::int64_t position) {
     if (position < 0 || position >= size_) return;
-    const auto index = static_cast<std::size_t>(
-        std::upper_bound(runs_.begin(), runs_.end(), position, [](std::int64_t p, const Run& r) { return p < r.before; }) -
-        runs_.begin() - 1);
+    const auto index =
+        static_cast<std::size_t>(std::upper_bound(runs_.begin(), runs_.end(), position,
+                                                  [](std::int64_t p, const Run& r) { return p < r.before; }) -
+                                 runs_.begin() - 1);
     Run& run = runs_[index];
     const std::int64_t offset = position - run.before;
     if (run.length == 1) {

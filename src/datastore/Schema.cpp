@@ -111,9 +111,9 @@ bool passesQuickCheck(Database& database) {
 // For a larger file: its header and its whole schema must read back, and SQLite's own page count
 // must agree with the file's size, so a file cut short or not a database is still refused.
 bool passesStructureCheck(Database& database, qint64 fileSize) {
-    Statement* check = database.cachedStatement(
-        QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), page_count * page_size "
-                       "FROM pragma_page_count, pragma_page_size"));
+    Statement* check =
+        database.cachedStatement(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), page_count * page_size "
+                                                "FROM pragma_page_count, pragma_page_size"));
     if (!check) return false;
     const bool ok = check->step() && check->int64Value(1) == fileSize;
     check->reset();
