@@ -5,6 +5,7 @@
 #include "app/ProgramExit.h"
 #include "app/TrayAndHotKey.h"
 #include "doctors/DoctorMenu.h"
+#include "patients/PatientEditing.h"
 #include "patients/PatientList.h"
 #include "platform/GlobalHotKey.h"
 
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     clientArea_->installEventFilter(this);
 
     attachPatientList(*this);
+    attachPatientEditing(*this);
     attachDoctorMenu(*this);
 }
 
