@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/RowidRuns.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ class Statement;
 // nothing changes.
 struct TableSnapshot {
     QStringList columns;
-    std::vector<std::int64_t> rowids;
+    RowidRuns rowids;
     // No key, unique index or foreign key: an insert or delete of one row changes exactly one rowid.
     bool plainRows = false;
 };

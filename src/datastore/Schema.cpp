@@ -108,6 +108,23 @@ bool passesQuickCheck(Database& database) {
     return ok;
 }
 
+// For a larger file: its header and its whole schema must read back, and SQLite's own page count
+// must agree with the file's size, so a file cut short or not a database is still refused.
+bool passesStructureCheck(Database& database, qint64 fileSize) {
+    Statement* check =
+        database.cachedStatement(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), page_count * page_size "
+                                                "FROM pragma_page_count, pragma_page_size"));
+    if (!check) return false;
+    const bool ok = check->step() && check->int64Value(1) == fileSize;
+    check->reset();
+    return ok;
+}
+
+bool passesOpeningCheck(Database& database, const QString& fileName) {
+    const qint64 size = QFileInfo(fileName).size();
+    return size <= fullOpeningCheckBytes ? passesQuickCheck(database) : passesStructureCheck(database, size);
+}
+
 }  // namespace
 
 const std::vector<TableSchema>& programTables() {
@@ -119,7 +136,7 @@ bool openDatabaseFile(Database& database, const QString& fileName) {
     database.close();
     if (fileName.isEmpty() || QFileInfo(fileName).isDir() || !mayBeDatabase(fileName)) return false;
     // The check runs before anything could write: a damaged file is refused as it is.
-    if (database.open(fileName, true) && passesQuickCheck(database)) return true;
+    if (database.open(fileName, true) && passesOpeningCheck(database, fileName)) return true;
     database.close();
     return false;
 }

@@ -19,8 +19,14 @@ struct TableSchema {
 // The tables in the fixed order in which they are examined (TableId 1..13).
 const std::vector<TableSchema>& programTables();
 
+// The quick check reads every page of the file: milliseconds for a young database, most of a
+// minute for one of a million patients, and every start and every re-opening after a backup
+// waits for it. Files up to this size get it in full; larger ones the structure check (header,
+// schema, page count against the file size).
+inline constexpr qint64 fullOpeningCheckBytes = qint64{64} * 1024 * 1024;
+
 // Opens (creating when absent) the database file. A file that is not an SQLite database,
-// or fails the quick check, is refused and never written to.
+// or fails the opening check, is refused and never written to.
 bool openDatabaseFile(Database& database, const QString& fileName);
 
 // Creates every missing table (and the indexes of a table created now), in order.

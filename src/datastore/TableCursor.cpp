@@ -33,19 +33,36 @@ std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& t
     snapshot->plainRows = !hasKey && constraints->int64Value(0) == 0 && constraints->int64Value(1) == 0;
     constraints->reset();
 
-    // No ORDER BY: SQLite may then scan a small index instead of the whole table.
-    Statement* rows = database.cachedStatement(QStringLiteral("SELECT rowid FROM ") + sqlIdentifier(tableName));
-    if (!rows) return nullptr;
-    bool ascending = true;
-    while (rows->step()) {
-        const std::int64_t rowid = rows->int64Value(0);
-        if (!snapshot->rowids.empty() && rowid < snapshot->rowids.back()) ascending = false;
-        snapshot->rowids.push_back(rowid);
+    // A table whose rowids are as many as the span from the smallest to the largest holds every
+    // rowid in between: one run, found without reading a row (the count walks the smallest index).
+    const QString table = sqlIdentifier(tableName);
+    Statement* bounds = database.cachedStatement(
+        QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+            .arg(table));
+    if (!bounds || !bounds->step()) {
+        if (bounds) bounds->reset();
+        return nullptr;
     }
+    const std::int64_t count = bounds->int64Value(0);
+    const std::int64_t smallest = bounds->int64Value(1);
+    const std::int64_t largest = bounds->int64Value(2);
+    bounds->reset();
+    if (count == 0) return snapshot;
+    if (largest - smallest + 1 == count) {
+        snapshot->rowids = RowidRuns::range(smallest, largest);
+        return snapshot;
+    }
+
+    // No ORDER BY: SQLite may then scan a small index instead of the whole table.
+    Statement* rows = database.cachedStatement(QStringLiteral("SELECT rowid FROM ") + table);
+    if (!rows) return nullptr;
+    std::vector<std::int64_t> rowids;
+    rowids.reserve(static_cast<std::size_t>(count));
+    while (rows->step()) rowids.push_back(rows->int64Value(0));
     const bool rowsDone = rows->done();
     rows->reset();
     if (!rowsDone) return nullptr;
-    if (!ascending) std::sort(snapshot->rowids.begin(), snapshot->rowids.end());
+    snapshot->rowids = RowidRuns::fromList(std::move(rowids));
     return snapshot;
 }
 
@@ -111,11 +128,10 @@ void TableCursor::refreshSnapshot(RowChange change, std::int64_t rowid, bool was
             // Patched in place only when no other cursor holds this snapshot.
             std::shared_ptr<TableSnapshot> next =
                 snapshot_.use_count() == 1 ? snapshot_ : std::make_shared<TableSnapshot>(*snapshot_);
-            auto& rowids = next->rowids;
             if (change == RowChange::Inserted)
-                rowids.insert(std::lower_bound(rowids.begin(), rowids.end(), rowid), rowid);
+                next->rowids.insert(rowid);
             else
-                rowids.erase(rowids.begin() + at);
+                next->rowids.eraseAt(at);
             snapshot_ = std::move(next);
             patched = true;
         }
@@ -166,15 +182,12 @@ int TableCursor::count() const {
 }
 
 std::int64_t TableCursor::currentRowid() const {
-    return hasCurrent() ? snapshot_->rowids[current_ - 1] : 0;
+    return hasCurrent() ? snapshot_->rowids.at(current_ - 1) : 0;
 }
 
 int TableCursor::numberOfRowid(std::int64_t rowid) const {
     if (!snapshot_) return 0;
-    const auto& rowids = snapshot_->rowids;
-    const auto at = std::lower_bound(rowids.begin(), rowids.end(), rowid);
-    if (at == rowids.end() || *at != rowid) return 0;
-    return static_cast<int>(at - rowids.begin()) + 1;
+    return static_cast<int>(snapshot_->rowids.positionOf(rowid) + 1);
 }
 
 bool TableCursor::find(const QString& condition, const SqlValues& values) {

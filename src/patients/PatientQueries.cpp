@@ -46,6 +46,29 @@ PatientRow rowFromCursor(TableCursor& cursor) {
                       cursor.readText(patientcolumn::fullSection)};
 }
 
+// Matches beyond this many are read in one pass over the table instead of one by one.
+constexpr std::size_t mostRowsReadOneByOne = 20000;
+
+// The rowids, ascending, of the records that pass the test. Asked for the rowid alone, SQLite
+// reads a tested column from its index where one exists (the case-record number's uk_case_id1),
+// a small part of the table's pages. Nullopt when the matches are too many to read one by one,
+// or the query fails.
+std::optional<std::vector<std::int64_t>> matchingRowids(const QString& test, const QString& text) {
+    Statement* statement = program().database.cachedStatement(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(tableNameOf(PatientInfoTable), test));
+    if (!statement || !statement->bind(1, text)) return std::nullopt;
+    std::vector<std::int64_t> rowids;
+    while (statement->step()) {
+        rowids.push_back(statement->int64Value(0));
+        if (rowids.size() > mostRowsReadOneByOne) break;
+    }
+    const bool complete = statement->done();
+    statement->reset();
+    if (!complete) return std::nullopt;
+    std::sort(rowids.begin(), rowids.end());
+    return rowids;
+}
+
 // Every record, in record order, whose given columns contain the text (the first column tried
 // first); one set-based query in place of a walk through the records.
 std::vector<PatientRow> fuzzyMatches(const QString& text, std::initializer_list<int> ordinals) {
@@ -54,9 +77,24 @@ std::vector<PatientRow> fuzzyMatches(const QString& text, std::initializer_list<
     QStringList tests;
     // instr compares characters of the UTF-8 text, case-sensitively; NULL and empty texts never match.
     for (int ordinal : ordinals) tests.append(QStringLiteral("instr(%1, ?1) > 0").arg(columnSql(names, ordinal)));
-    const QString sql = listSelectSql() + QStringLiteral("WHERE ") + tests.join(QStringLiteral(" OR ")) +
-                        QStringLiteral(" ORDER BY rowid");
-    Statement* statement = program().database.cachedStatement(sql);
+    const QString test = tests.join(QStringLiteral(" OR "));
+
+    // A single column may be searched in its index, and the few rows found read by rowid.
+    if (ordinals.size() == 1) {
+        if (const std::optional<std::vector<std::int64_t>> rowids = matchingRowids(test, text)) {
+            Statement* row = program().database.cachedStatement(listSelectSql() + QStringLiteral("WHERE rowid = ?1"));
+            if (!row) return {};
+            std::vector<PatientRow> rows;
+            rows.reserve(rowids->size());
+            for (std::int64_t rowid : *rowids) {
+                if (row->bind(1, rowid) && row->step()) rows.push_back(rowFromStatement(*row));
+                row->reset();
+            }
+            return rows;
+        }
+    }
+    Statement* statement = program().database.cachedStatement(listSelectSql() + QStringLiteral("WHERE ") + test +
+                                                              QStringLiteral(" ORDER BY rowid"));
     if (!statement || !statement->bind(1, text)) return {};
     return readRows(*statement);
 }

@@ -188,6 +188,26 @@ TEST_F(SchemaTest, ForeignOrDamagedFilesAreRefusedUntouched) {
     }
 }
 
+// Above the size for a full check, a whole file opens at once and a file cut short is still refused.
+TEST_F(SchemaTest, LargeFilesGetTheStructureCheck) {
+    DatabaseFile source;
+    ASSERT_TRUE(rawExec(source.path(), QStringLiteral("CREATE TABLE t (v BLOB);INSERT INTO t VALUES (zeroblob(%1));")
+                                           .arg(fullOpeningCheckBytes + 4096)));
+    const QByteArray whole = fileBytes(source.path());
+    ASSERT_GT(whole.size(), fullOpeningCheckBytes);
+
+    ASSERT_TRUE(openDatabaseFile(db, source.path()));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("t")));
+    db.close();
+
+    DatabaseFile cut;
+    const QByteArray shortened = whole.left(whole.size() - 4096);
+    ASSERT_TRUE(writeFile(cut.path(), shortened));
+    Database database;
+    EXPECT_FALSE(openDatabaseFile(database, cut.path()));
+    EXPECT_EQ(fileBytes(cut.path()), shortened);
+}
+
 TEST_F(SchemaTest, MissingFolderFails) {
     EXPECT_FALSE(openDatabaseFile(db, file.folder() + QStringLiteral("/missing/qarn_Case_data.db")));
     EXPECT_FALSE(db.isOpen());

@@ -1,0 +1,191 @@
+// MainWindow's patient list: pages and searches, each until the rows are in the list's model.
+// The window then handles its events (layout, painting) outside the timed part, except in the
+// one measure that shows what the painting adds.
+#include "BenchContext.h"
+
+#include "app/MainWindow.h"
+#include "patients/PatientList.h"
+#include "ui/ProgramValues.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace qarn::bench {
+namespace {
+
+constexpr const char* listColumns = "SELECT name, gender, phone, medical_record_id, full_section FROM patient_info ";
+
+int rowsShown() {
+    auto* list = context().mainWindow->findChild<QTableView*>(QStringLiteral("列表框_患者信息"));
+    return list && list->model() ? list->model()->rowCount() : -1;
+}
+
+// The same number of rows from the program and from its reference, or the benchmark fails.
+void compareRows(benchmark::State& state, std::int64_t expected) {
+    state.SetLabel(std::to_string(rowsShown()) + " rows");
+    if (rowsShown() != expected) {
+        state.SkipWithError(
+            ("the list shows " + std::to_string(rowsShown()) + " rows, SQLite finds " + std::to_string(expected))
+                .c_str());
+    }
+}
+
+void setFuzzyMode(bool nameOrPhone, bool recordNumber) {
+    context().mainWindow->fuzzyNameItem()->setChecked(nameOrPhone);
+    context().mainWindow->fuzzyNumberItem()->setChecked(recordNumber);
+}
+
+// Lets the window lay out and paint what the last step changed, without timing it.
+void settle(benchmark::State& state) {
+    state.PauseTiming();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
+void runSearch(const QString& text) {
+    MainWindow& window = *context().mainWindow;
+    window.findChild<QLineEdit*>(QStringLiteral("编辑框_搜索"))->setText(text);
+    window.findChild<QPushButton*>(QStringLiteral("按钮_搜索患者"))->click();
+}
+
+struct Search {
+    std::string measure;
+    std::string text;
+    bool nameOrPhone;
+    bool recordNumber;
+    std::string referenceSql;
+    double milliseconds;
+    double ratio;
+};
+
+void addSearch(const Search& search, std::vector<Target>& targets, std::vector<std::string>& order) {
+    targets.push_back({search.measure, search.milliseconds, search.ratio});
+    order.push_back(search.measure);
+    benchmark::RegisterBenchmark(referenceName(search.measure).c_str(),
+                                 [search](benchmark::State& state) {
+                                     ReferenceQuery query(context().reference, search.referenceSql.c_str());
+                                     for (auto _ : state)
+                                         benchmark::DoNotOptimize(query.run({ReferenceValue::of(search.text)}));
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(programName(search.measure).c_str(),
+                                 [search](benchmark::State& state) {
+                                     setFuzzyMode(search.nameOrPhone, search.recordNumber);
+                                     const QString text = QString::fromStdString(search.text);
+                                     // The first run after another benchmark reopened the database takes the table's
+                                     // snapshot.
+                                     runSearch(text);
+                                     QApplication::processEvents();
+                                     for (auto _ : state) {
+                                         runSearch(text);
+                                         settle(state);
+                                     }
+                                     ReferenceQuery query(context().reference, search.referenceSql.c_str());
+                                     compareRows(state, query.run({ReferenceValue::of(search.text)}));
+                                     setFuzzyMode(false, false);
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+}  // namespace
+
+void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order) {
+    BenchContext& bench = context();
+
+    const std::string first = "loadPatientPage/first_page";
+    targets.push_back({first, 10, 0});
+    order.push_back(first);
+    benchmark::RegisterBenchmark(
+        referenceName(first).c_str(),
+        [](benchmark::State& state) {
+            ReferenceQuery query(context().reference, (std::string(listColumns) + "ORDER BY rowid LIMIT 20").c_str());
+            for (auto _ : state) benchmark::DoNotOptimize(query.run());
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(programName(first).c_str(),
+                                 [](benchmark::State& state) {
+                                     loadPatientPage(true);
+                                     for (auto _ : state) {
+                                         loadPatientPage(true);
+                                         settle(state);
+                                     }
+                                     compareRows(state, 20);
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    const std::string painted = "loadPatientPage/first_page_and_paint";
+    order.push_back(painted);
+    benchmark::RegisterBenchmark(
+        programName(painted).c_str(),
+        [](benchmark::State& state) {
+            auto* list = context().mainWindow->findChild<QTableView*>(QStringLiteral("列表框_患者信息"));
+            for (auto _ : state) {
+                loadPatientPage(true);
+                list->viewport()->repaint();
+                QApplication::processEvents();
+            }
+            messagesShown(state);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+    // The last page, at patient 999,981 of a million: the list's paging never walks there.
+    const std::int64_t lastPage = bench.patients - 19;
+    const std::string last = "loadPatientPage/page_at_patient_" + std::to_string(lastPage);
+    targets.push_back({last, 10, 0});
+    order.push_back(last);
+    benchmark::RegisterBenchmark(
+        referenceName(last).c_str(),
+        [lastPage](benchmark::State& state) {
+            ReferenceQuery query(context().reference,
+                                 (std::string(listColumns) + "WHERE rowid >= ? ORDER BY rowid LIMIT 20").c_str());
+            for (auto _ : state) benchmark::DoNotOptimize(query.run({ReferenceValue::of(lastPage)}));
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(programName(last).c_str(),
+                                 [lastPage](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         loadPatientPage(true);
+                                         QApplication::processEvents();
+                                         program().patientListNext = static_cast<int>(lastPage);
+                                         state.ResumeTiming();
+                                         loadPatientPage(false);
+                                         settle(state);
+                                     }
+                                     compareRows(state, 40);
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+    // Exact searches look up the patient of that last page.
+    const std::size_t lastSample = bench.sampleRecordIds.size() - 1;
+    addSearch({"search/exact_phone", bench.samplePhones[lastSample], false, false,
+               std::string(listColumns) + "WHERE phone = ? ORDER BY rowid LIMIT 1", 10, 0},
+              targets, order);
+    addSearch({"search/exact_record_number", bench.sampleRecordIds[lastSample], false, false,
+               std::string(listColumns) + "WHERE medical_record_id = ? ORDER BY rowid LIMIT 1", 10, 0},
+              targets, order);
+    addSearch({"search/fuzzy_name_or_phone(张伟)", "张伟", true, false,
+               std::string(listColumns) + "WHERE instr(phone, ?1) > 0 OR instr(name, ?1) > 0 ORDER BY rowid", 150, 1.5},
+              targets, order);
+    addSearch({"search/fuzzy_name_or_phone(1391)", "1391", true, false,
+               std::string(listColumns) + "WHERE instr(phone, ?1) > 0 OR instr(name, ?1) > 0 ORDER BY rowid", 150, 1.5},
+              targets, order);
+    addSearch({"search/fuzzy_record_number(2016-3-15-)", "2016-3-15-", false, true,
+               std::string(listColumns) + "WHERE instr(medical_record_id, ?1) > 0 ORDER BY rowid", 150, 1.5},
+              targets, order);
+}
+
+}  // namespace qarn::bench
