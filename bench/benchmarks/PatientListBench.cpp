@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "patients/PatientList.h"
+#include "patients/PatientQueries.h"
 #include "ui/ProgramValues.h"
 
 #include <QAbstractItemModel>
@@ -90,6 +91,59 @@ void addSearch(const Search& search, std::vector<Target>& targets, std::vector<s
                                      setFuzzyMode(false, false);
                                      messagesShown(state);
                                  })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// The search index built afresh over every patient, as the idle slices do it, and what it holds.
+void registerSearchIndexBuild(std::vector<std::string>& order) {
+    const std::string measure = "searchIndex/build_all_patients";
+    order.push_back(measure);
+    benchmark::RegisterBenchmark(programName(measure).c_str(),
+                                 [](benchmark::State& state) {
+                                     setFuzzyMode(true, false);
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         forgetPatientSearchIndex();
+                                         state.ResumeTiming();
+                                         while (!buildPatientSearchIndexStep(1000)) {
+                                         }
+                                     }
+                                     const std::size_t held =
+                                         program().patientSearchIndex ? program().patientSearchIndex->memoryBytes() : 0;
+                                     state.SetLabel(std::to_string(held >> 20) + " MB held");
+                                     setFuzzyMode(false, false);
+                                     messagesShown(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
+}
+
+// Half a million rows found: each step moves a screen's worth somewhere else in the list and
+// paints it, which reads the newly shown rows.
+void registerScrolling(std::vector<Target>& targets, std::vector<std::string>& order) {
+    const std::string measure = "search/scroll_half_the_patients_one_frame";
+    targets.push_back({measure, 16, 0});
+    order.push_back(measure);
+    benchmark::RegisterBenchmark(
+        programName(measure).c_str(),
+        [](benchmark::State& state) {
+            setFuzzyMode(false, true);
+            runSearch(QStringLiteral("201"));
+            QApplication::processEvents();
+            auto* list = context().mainWindow->findChild<QTableView*>(QStringLiteral("列表框_患者信息"));
+            const int rows = list->model()->rowCount();
+            std::uint64_t step = 0;
+            for (auto _ : state) {
+                const int row = static_cast<int>((++step * 7919 * 61) % static_cast<std::uint64_t>(rows));
+                list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+                list->viewport()->repaint();
+            }
+            state.SetLabel(std::to_string(rows) + " rows");
+            setFuzzyMode(false, false);
+            messagesShown(state);
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -186,6 +240,12 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
     addSearch({"search/fuzzy_record_number(2016-3-15-)", "2016-3-15-", false, true,
                std::string(listColumns) + "WHERE instr(medical_record_id, ?1) > 0 ORDER BY rowid", 150, 1.5},
               targets, order);
+    // Half the patients: the list must still show them at once, and scroll.
+    addSearch({"search/fuzzy_record_number(201)_half_the_patients", "201", false, true,
+               std::string(listColumns) + "WHERE instr(medical_record_id, ?1) > 0 ORDER BY rowid", 1000, 1.5},
+              targets, order);
+    registerScrolling(targets, order);
+    registerSearchIndexBuild(order);
 }
 
 }  // namespace qarn::bench

@@ -57,7 +57,7 @@ bool prepareRunDirectory(const QString& from, const QString& to) {
     return copied;
 }
 
-StartResult startOnce(const std::string& program, const std::string& workingDirectory) {
+StartResult startOnce(const std::string& program, const std::string& workingDirectory, int settleMilliseconds = 0) {
     StartResult result;
     QTemporaryDir scratch;
     QFile::setPermissions(scratch.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -75,6 +75,7 @@ StartResult startOnce(const std::string& program, const std::string& workingDire
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back(std::string("LD_PRELOAD=") + QARN_BENCH_PROBE_LIBRARY);
     environment.push_back("QARN_BENCH_PROBE_OUT=" + probeOut);
+    environment.push_back("QARN_BENCH_PROBE_SETTLE_MS=" + std::to_string(settleMilliseconds));
     // A private runtime folder: the program's single-instance lock must not meet another copy.
     environment.push_back("XDG_RUNTIME_DIR=" + scratch.path().toStdString());
     std::vector<char*> envp;
@@ -145,6 +146,23 @@ void measureStart(benchmark::State& state, const std::string& program, const std
     state.counters["rss_MB"] = memory;
 }
 
+// The program left idle a few seconds after start-up, so that its idle work (the fuzzy search's
+// index) is done: its resident memory then.
+void measureSettledMemory(benchmark::State& state, const std::string& program, const std::string& workingDirectory) {
+    constexpr int settleMilliseconds = 5000;
+    double memory = 0;
+    for (auto _ : state) {
+        const StartResult result = startOnce(program, workingDirectory, settleMilliseconds);
+        if (!result.failure.empty()) {
+            state.SkipWithError(result.failure.c_str());
+            return;
+        }
+        state.SetIterationTime(settleMilliseconds / 1000.0);
+        memory = std::max(memory, result.residentMegabytes);
+    }
+    state.counters["rss_MB"] = memory;
+}
+
 }  // namespace
 
 void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order) {
@@ -153,6 +171,7 @@ void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::st
     targets.push_back({measure, 500, 0});
     order.push_back(measure);
     const int runs = bench.startupRuns;
+    const std::string settledMemory = "startup/idle_5s_after_start";
     benchmark::RegisterBenchmark(
         referenceName(measure).c_str(),
         [](benchmark::State& state) { measureStart(state, QARN_BENCH_EMPTY_WINDOW, QDir::tempPath().toStdString()); })
@@ -173,6 +192,20 @@ void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::st
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(runs);
+    benchmark::RegisterBenchmark(programName(settledMemory).c_str(),
+                                 [](benchmark::State& state) {
+                                     BenchContext& bench = context();
+                                     if (!prepareRunDirectory(bench.programDirectory, bench.dataRunDirectory)) {
+                                         state.SkipWithError("the program's run directory cannot be copied");
+                                         return;
+                                     }
+                                     measureSettledMemory(
+                                         state, (bench.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
+                                         bench.dataRunDirectory.toStdString());
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
 }
 
 }  // namespace qarn::bench

@@ -67,6 +67,13 @@ int main(int argc, char** argv) {
                       memory, floor, floor > 0 ? memory / floor : 0.0, "< 150 MB", memory < 150 ? "met" : "MISSED");
         reporter.addNote(line);
     }
+    const double settled = reporter.counter(programName("startup/idle_5s_after_start"), "rss_MB");
+    if (settled >= 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%-44s %12.1f %12s %8s %18s  %s", "memory/resident_5s_after_startup_MB",
+                      settled, "-", "-", "< 150 MB", settled < 150 ? "met" : "MISSED");
+        reporter.addNote(line);
+    }
     char opening[200];
     std::snprintf(opening, sizeof opening, "%-44s %12.1f (once, in setup: the program's own opening of the file)",
                   "openDatabase/with_integrity_check_ms", bench.openMilliseconds);

@@ -1,7 +1,9 @@
 // Loaded into a program with LD_PRELOAD: when the program's main window is shown and its event
 // loop is about to wait for input, with the start-up doctor timer done, it writes the monotonic
 // time and the resident memory to the file named by QARN_BENCH_PROBE_OUT and ends the process.
-// A message box that comes up instead is written as "modal <text>".
+// A message box that comes up instead is written as "modal <text>". With QARN_BENCH_PROBE_SETTLE_MS
+// it lets the program go on that many milliseconds more (its idle work, such as building indexes)
+// before it takes the resident memory; the time is still that of the first idle moment.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMainWindow>
@@ -50,10 +52,20 @@ void checkIdle() {
         if (!main || !main->isVisible() || !main->windowHandle() || !main->windowHandle()->isExposed()) continue;
         auto* doctorTimer = main->findChild<QTimer*>(QStringLiteral("时钟_添加医师"));
         if (doctorTimer && doctorTimer->isActive()) return;
+        static bool idleSeen = false;
+        if (idleSeen) return;
+        idleSeen = true;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const long long nanoseconds = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-        finish(QByteArray::number(nanoseconds) + ' ' + QByteArray::number(residentKilobytes()) + '\n', 0);
+        const char* settle = std::getenv("QARN_BENCH_PROBE_SETTLE_MS");
+        const int settleMilliseconds = settle ? std::atoi(settle) : 0;
+        auto report = [nanoseconds] {
+            finish(QByteArray::number(nanoseconds) + ' ' + QByteArray::number(residentKilobytes()) + '\n', 0);
+        };
+        if (settleMilliseconds <= 0) report();
+        QTimer::singleShot(settleMilliseconds, report);
+        return;
     }
 }
 

@@ -67,6 +67,28 @@ struct Database::Impl {
     Observed last;
     std::int64_t stamp = 0;
     bool rolledBack = false;
+    std::map<int, RowChangeListener> rowListeners;
+    int nextListenerId = 1;
+
+    void tellRowChange(const char* table, std::int64_t rowid) {
+        // A listener may remove itself while being told.
+        const std::map<int, RowChangeListener> listeners = rowListeners;
+        for (const auto& [id, listener] : listeners) listener(table, rowid);
+    }
+    // SQLite reports row changes only while someone listens, so bulk writes cost nothing otherwise.
+    void watchRows() {
+        if (!db) return;
+        if (rowListeners.empty()) {
+            sqlite3_update_hook(db, nullptr, nullptr);
+            return;
+        }
+        sqlite3_update_hook(
+            db,
+            [](void* impl, int, const char*, const char* table, sqlite3_int64 rowid) {
+                static_cast<Impl*>(impl)->tellRowChange(table, rowid);
+            },
+            this);
+    }
 
     bool pragmaValue(const QString& sql, std::int64_t& value);
     Observed observe();
@@ -126,7 +148,8 @@ bool Database::open(const QString& fileName, bool create) {
     close();
     if (fileName.isEmpty()) return false;
     const QByteArray path = fileName.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is used by one thread only, so SQLite's own locking of each call is saved.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
@@ -141,6 +164,8 @@ bool Database::open(const QString& fileName, bool create) {
     d->dropCaches();
     sqlite3_rollback_hook(
         db, [](void* impl) { static_cast<Impl*>(impl)->rolledBack = true; }, d.get());
+    d->watchRows();
+    d->tellRowChange(nullptr, -1);
     return true;
 }
 
@@ -150,6 +175,7 @@ bool Database::close() {
     d->dropCaches();
     const int result = sqlite3_close_v2(d->db);
     d->db = nullptr;
+    d->tellRowChange(nullptr, -1);
     return result == SQLITE_OK;
 }
 
@@ -205,7 +231,10 @@ bool Database::createTable(const QString& tableName, const std::vector<FieldDefi
 
 bool Database::deleteAllRows(const QString& tableName) {
     if (tableName.isEmpty()) return false;
-    return exec(QStringLiteral("DELETE FROM ") + sqlIdentifier(tableName));
+    const bool deleted = exec(QStringLiteral("DELETE FROM ") + sqlIdentifier(tableName));
+    // SQLite empties a table without a WHERE in one step and reports no rows.
+    d->tellRowChange(tableName.toUtf8().constData(), -1);
+    return deleted;
 }
 
 Statement* Database::cachedStatement(const QString& sql) {
@@ -224,6 +253,18 @@ Statement* Database::cachedStatement(const QString& sql) {
 
 sqlite3* Database::handle() const {
     return d->db;
+}
+
+int Database::addRowChangeListener(RowChangeListener listener) {
+    const int id = d->nextListenerId++;
+    d->rowListeners.emplace(id, std::move(listener));
+    d->watchRows();
+    return id;
+}
+
+void Database::removeRowChangeListener(int id) {
+    d->rowListeners.erase(id);
+    d->watchRows();
 }
 
 std::int64_t Database::changeStamp() {
@@ -261,6 +302,13 @@ std::int64_t Database::stampAfterSingleRowChange(const QString& tableName, std::
     for (auto& [name, kept] : d->snapshots)
         if (kept.stamp == before) kept.stamp = after;
     return after;
+}
+
+ReadTransaction::ReadTransaction(Database& database) : database_(database), began_(database.begin()) {}
+
+ReadTransaction::~ReadTransaction() {
+    // Nothing was written through it, so ending it cannot lose anything.
+    if (began_ && !database_.commit()) database_.rollback();
 }
 
 // Statement
@@ -355,6 +403,13 @@ QString Statement::text(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!bytes) return {};
     return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+}
+
+std::string_view Statement::utf8Text(int column) const {
+    if (!stmt_) return {};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!bytes) return {};
+    return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 int Statement::intValue(int column) const {

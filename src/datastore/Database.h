@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,6 +71,14 @@ public:
 
     sqlite3* handle() const;
 
+    // Told of every row this connection inserts, updates or deletes in a rowid table: the table's
+    // name (UTF-8, as written in its declaration) and the rowid. A rowid of -1 says that any row of
+    // the table may have changed without a report per row (all rows deleted); a null table says the
+    // same of every table (the connection was opened or closed).
+    using RowChangeListener = std::function<void(const char* table, std::int64_t rowid)>;
+    int addRowChangeListener(RowChangeListener listener);
+    void removeRowChangeListener(int id);
+
     // Grows with every change made through this connection or another one to the file;
     // a cursor may reuse its rowid snapshot while this value is unchanged.
     std::int64_t changeStamp();
@@ -84,6 +94,20 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Reads of many statements in one transaction, so that SQLite locks and checks the file once
+// instead of once per statement. Inside a transaction already open it does nothing.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& database);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& database_;
+    bool began_ = false;
 };
 
 // RAII over sqlite3_stmt: finalized in the destructor; texts bound and read as UTF-8.
@@ -110,6 +134,8 @@ public:
     int columnCount() const;
     bool isNull(int column) const;
     QString text(int column) const;
+    // The column's text as UTF-8 bytes, valid until the next step or reset; empty for NULL.
+    std::string_view utf8Text(int column) const;
     int intValue(int column) const;
     std::int64_t int64Value(int column) const;
 

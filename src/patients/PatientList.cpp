@@ -34,12 +34,12 @@ void loadPatientPage(bool clearFirst) {
         if (controller) controller->model().clear();
         program().patientListNext = 1;
     }
-    std::optional<std::vector<PatientRow>> rows = readNextPatientPage();
+    std::optional<PatientListRows> rows = readNextPatientPage();
     if (!rows) {
         reportPatientTableError();
         return;
     }
-    if (controller) controller->model().appendRows(std::move(*rows));
+    if (controller) controller->model().appendRows(std::move(*rows), patientRowReader());
 }
 
 }  // namespace qarn

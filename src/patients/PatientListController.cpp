@@ -6,6 +6,7 @@
 #include "patients/PatientListModel.h"
 #include "patients/PatientQueries.h"
 #include "patients/PatientStore.h"
+#include "patients/SearchIndexIdleBuild.h"
 #include "ui/Messages.h"
 #include "ui/ProgramValues.h"
 
@@ -53,6 +54,7 @@ PatientListController::PatientListController(QMainWindow& window) : QObject(&win
     nameOrPhoneMode_ = named<QAction>(window, "患者查询模糊搜索_姓名或手机号模糊搜索");
     recordNumberMode_ = named<QAction>(window, "患者查询模糊搜索_病例号模糊搜索");
     popupMenu_ = named<QMenu>(window, "患者列表框菜单");
+    searchIndexBuild_ = new SearchIndexIdleBuild(this);
     connectControls(window);
     connectMenus(window);
 }
@@ -97,6 +99,10 @@ void PatientListController::connectMenus(QMainWindow& window) {
     onTrigger("患者列表框菜单_复制患者病历号", [this] { copySelectedCell(PatientListModel::RecordIdColumn); });
     onTrigger("患者列表框菜单_复制全部个人信息", [this] { copyPersonalInfo(); });
     // The items toggle themselves before triggered arrives; the handlers decide from the state before.
+    // However a mode gets chosen (start-up, the menu), the index is built or freed to suit it.
+    for (QAction* mode : {nameOrPhoneMode_, recordNumberMode_}) {
+        if (mode) connect(mode, &QAction::toggled, this, [this] { searchIndexBuild_->setWanted(fuzzyModeChosen()); });
+    }
     if (nameOrPhoneMode_) {
         nameOrPhoneMode_->setCheckable(true);
         connect(nameOrPhoneMode_, &QAction::triggered, this, [this](bool checked) { switchNameOrPhoneMode(!checked); });
@@ -137,18 +143,19 @@ void PatientListController::search() {
     } else if (recordNumberMode_ && recordNumberMode_->isChecked()) {
         mode = PatientSearchMode::RecordNumber;
     }
-    std::optional<std::vector<PatientRow>> rows = searchPatients(text, mode);
+    std::optional<PatientListRows> rows = searchPatients(text, mode);
+    if (mode != PatientSearchMode::Exact) searchIndexBuild_->resume();
     if (!rows) {
         reportPatientTableError();
         return;
     }
-    if (mode == PatientSearchMode::Exact && rows->empty()) {
+    if (mode == PatientSearchMode::Exact && rows->rowids.empty()) {
         showInformation(QStringLiteral("未找到患者！"), QStringLiteral("信息"));
         searchBox_->clear();
         searchBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    model_->replaceRows(std::move(*rows));
+    model_->replaceRows(std::move(*rows), patientRowReader());
     focusList();
     selectRow(0);
     searchBox_->clear();
@@ -229,6 +236,10 @@ void PatientListController::switchRecordNumberMode(bool wasChecked) {
     if (nameOrPhoneMode_) nameOrPhoneMode_->setChecked(false);
     recordNumberMode_->setChecked(true);
     showInformation(QStringLiteral("病例号模糊搜索功能设置成功！"), QStringLiteral("恭喜"));
+}
+
+bool PatientListController::fuzzyModeChosen() const {
+    return (nameOrPhoneMode_ && nameOrPhoneMode_->isChecked()) || (recordNumberMode_ && recordNumberMode_->isChecked());
 }
 
 bool PatientListController::handleListKey(int key) {

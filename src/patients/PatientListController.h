@@ -13,6 +13,7 @@ class QTableView;
 namespace qarn {
 
 class PatientListModel;
+class SearchIndexIdleBuild;
 
 // "置当前表：个人信息表错误。", then the program ends.
 void reportPatientTableError();
@@ -50,6 +51,7 @@ private:
     void selectRow(int row);
     void focusList();
     bool handleListKey(int key);
+    bool fuzzyModeChosen() const;
 
     PatientListModel* model_ = nullptr;
     QTableView* list_ = nullptr;
@@ -59,6 +61,7 @@ private:
     QAction* nameOrPhoneMode_ = nullptr;
     QAction* recordNumberMode_ = nullptr;
     QMenu* popupMenu_ = nullptr;
+    SearchIndexIdleBuild* searchIndexBuild_ = nullptr;
 };
 
 }  // namespace qarn

@@ -39,7 +39,7 @@ int PatientListModel::columnWidth(int column) {
 }
 
 int PatientListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rowids_.size());
 }
 
 int PatientListModel::columnCount(const QModelIndex& parent) const {
@@ -56,27 +56,54 @@ QVariant PatientListModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void PatientListModel::appendRows(std::vector<PatientRow> rows) {
-    if (rows.empty()) return;
+namespace {
+constexpr std::size_t mostTextsKept = 4096;
+}  // namespace
+
+void PatientListModel::keepTexts(PatientListRows& rows) {
+    if (rows.rows.size() != rows.rowids.size()) return;
+    if (texts_.size() + rows.rows.size() > mostTextsKept) texts_.clear();
+    for (std::size_t k = 0; k < rows.rowids.size(); ++k) texts_[rows.rowids[k]] = std::move(rows.rows[k]);
+}
+
+void PatientListModel::appendRows(PatientListRows rows, PatientRowReader reader) {
+    reader_ = std::move(reader);
+    if (rows.rowids.empty()) return;
     const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    beginInsertRows({}, first, first + static_cast<int>(rows.rowids.size()) - 1);
+    keepTexts(rows);
+    rowids_.insert(rowids_.end(), rows.rowids.begin(), rows.rowids.end());
     endInsertRows();
 }
 
-void PatientListModel::replaceRows(std::vector<PatientRow> rows) {
+void PatientListModel::replaceRows(PatientListRows rows, PatientRowReader reader) {
     beginResetModel();
-    rows_ = std::move(rows);
+    reader_ = std::move(reader);
+    texts_.clear();
+    keepTexts(rows);
+    rowids_ = std::move(rows.rowids);
     endResetModel();
 }
 
 void PatientListModel::clear() {
-    replaceRows({});
+    beginResetModel();
+    rowids_.clear();
+    texts_.clear();
+    endResetModel();
+}
+
+const PatientRow& PatientListModel::rowAt(int row) const {
+    const std::int64_t rowid = rowids_[static_cast<std::size_t>(row)];
+    auto found = texts_.find(rowid);
+    if (found != texts_.end()) return found->second;
+    if (texts_.size() >= mostTextsKept) texts_.clear();
+    std::optional<PatientRow> read = reader_ ? reader_(rowid) : std::nullopt;
+    return texts_.emplace(rowid, read ? std::move(*read) : PatientRow{}).first->second;
 }
 
 QString PatientListModel::cell(int row, int column) const {
     if (row < 0 || row >= rowCount()) return {};
-    const PatientRow& patient = rows_[static_cast<size_t>(row)];
+    const PatientRow& patient = rowAt(row);
     switch (column) {
         case NameColumn:
             return patient.name;

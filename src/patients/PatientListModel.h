@@ -3,11 +3,14 @@
 #include "patients/PatientRow.h"
 
 #include <QAbstractTableModel>
+#include <unordered_map>
 #include <vector>
 
 namespace qarn {
 
-// The rows of the patient list: 姓名, 性别, 手机号, 病历号, 初次诊断.
+// The rows of the patient list: 姓名, 性别, 手机号, 病历号, 初次诊断. A row is a patient's rowid;
+// its texts are read when the row is first shown unless they came with it, so a search that finds
+// half a million patients is listed at once and holds little memory.
 class PatientListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -25,15 +28,22 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void appendRows(std::vector<PatientRow> rows);
-    void replaceRows(std::vector<PatientRow> rows);
+    // The reader reads the rows whose texts did not come with them.
+    void appendRows(PatientListRows rows, PatientRowReader reader);
+    void replaceRows(PatientListRows rows, PatientRowReader reader);
     void clear();
 
-    // The text of one cell; empty outside the list.
+    // The text of one cell; empty outside the list or when the patient is no longer there.
     QString cell(int row, int column) const;
 
 private:
-    std::vector<PatientRow> rows_;
+    void keepTexts(PatientListRows& rows);
+    const PatientRow& rowAt(int row) const;
+
+    std::vector<std::int64_t> rowids_;
+    PatientRowReader reader_;
+    // The texts read so far, by rowid; dropped when they grow beyond what a few screens show.
+    mutable std::unordered_map<std::int64_t, PatientRow> texts_;
 };
 
 }  // namespace qarn

@@ -5,6 +5,7 @@
 #include "text/PersonTexts.h"
 #include "ui/ProgramValues.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
 
@@ -18,23 +19,28 @@ QString columnSql(const QStringList& names, int ordinal) {
     return sqlIdentifier(names.at(ordinal - 1));
 }
 
-// "SELECT <the five list columns> FROM patient_info " for the open cursor's columns.
-QString listSelectSql() {
+// "<the five list columns> FROM patient_info" for the columns of the cursor, open on patient_info.
+QString listColumnsSql() {
     const QStringList names = program().cursor.columnNames();
-    return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ")
+    return QStringLiteral("%1, %2, %3, %4, %5 FROM %6")
         .arg(columnSql(names, patientcolumn::name), columnSql(names, patientcolumn::gender),
              columnSql(names, patientcolumn::phone), columnSql(names, patientcolumn::medicalRecordId),
              columnSql(names, patientcolumn::fullSection), tableNameOf(PatientInfoTable));
 }
 
-PatientRow rowFromStatement(const Statement& statement) {
-    return PatientRow{statement.text(0), listedGenderText(statement.intValue(1)), statement.text(2), statement.text(3),
-                      statement.text(4)};
+// The five list columns from the statement's column `first` on.
+PatientRow rowFromStatement(const Statement& statement, int first) {
+    return PatientRow{statement.text(first), listedGenderText(statement.intValue(first + 1)), statement.text(first + 2),
+                      statement.text(first + 3), statement.text(first + 4)};
 }
 
-std::vector<PatientRow> readRows(Statement& statement) {
-    std::vector<PatientRow> rows;
-    while (statement.step()) rows.push_back(rowFromStatement(statement));
+// Reads every row of a statement that selects the rowid and then the five list columns.
+PatientListRows readRows(Statement& statement) {
+    PatientListRows rows;
+    while (statement.step()) {
+        rows.rowids.push_back(statement.int64Value(0));
+        rows.rows.push_back(rowFromStatement(statement, 1));
+    }
     // A kept statement must not hold a read transaction open.
     statement.reset();
     return rows;
@@ -46,67 +52,75 @@ PatientRow rowFromCursor(TableCursor& cursor) {
                       cursor.readText(patientcolumn::fullSection)};
 }
 
-// Matches beyond this many are read in one pass over the table instead of one by one.
-constexpr std::size_t mostRowsReadOneByOne = 20000;
+// Candidates up to this many are each tested again in SQL; beyond it one pass over the table is
+// as quick and names the rows itself.
+constexpr std::size_t mostCandidatesTestedOneByOne = 20000;
 
-// The rowids, ascending, of the records that pass the test. Asked for the rowid alone, SQLite
-// reads a tested column from its index where one exists (the case-record number's uk_case_id1),
-// a small part of the table's pages. Nullopt when the matches are too many to read one by one,
-// or the query fails.
-std::optional<std::vector<std::int64_t>> matchingRowids(const QString& test, const QString& text) {
-    Statement* statement = program().database.cachedStatement(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(tableNameOf(PatientInfoTable), test));
-    if (!statement || !statement->bind(1, text)) return std::nullopt;
-    std::vector<std::int64_t> rowids;
-    while (statement->step()) {
-        rowids.push_back(statement->int64Value(0));
-        if (rowids.size() > mostRowsReadOneByOne) break;
+// The groups of columns the patients' search index keeps.
+enum PatientSearchGroup : std::size_t { PhoneOrNameGroup = 0, RecordNumberGroup = 1 };
+
+TextSearchIndex& patientSearchIndex() {
+    std::unique_ptr<TextSearchIndex>& index = program().patientSearchIndex;
+    if (!index) {
+        index =
+            std::make_unique<TextSearchIndex>(program().database, tableNameOf(PatientInfoTable),
+                                              std::vector<std::vector<int>>{{patientcolumn::phone, patientcolumn::name},
+                                                                            {patientcolumn::medicalRecordId}});
     }
-    const bool complete = statement->done();
-    statement->reset();
-    if (!complete) return std::nullopt;
-    std::sort(rowids.begin(), rowids.end());
-    return rowids;
+    return *index;
 }
 
-// Every record, in record order, whose given columns contain the text (the first column tried
-// first); one set-based query in place of a walk through the records.
-std::vector<PatientRow> fuzzyMatches(const QString& text, std::initializer_list<int> ordinals) {
-    if (text.isEmpty()) return {};
+// "instr(<column>, ?n) > 0" for each column, joined by OR: instr compares characters of the UTF-8
+// text, case-sensitively; NULL and empty texts never match.
+QString containsTest(std::initializer_list<int> ordinals, int parameter) {
     const QStringList names = program().cursor.columnNames();
     QStringList tests;
-    // instr compares characters of the UTF-8 text, case-sensitively; NULL and empty texts never match.
-    for (int ordinal : ordinals) tests.append(QStringLiteral("instr(%1, ?1) > 0").arg(columnSql(names, ordinal)));
-    const QString test = tests.join(QStringLiteral(" OR "));
+    for (int ordinal : ordinals)
+        tests.append(QStringLiteral("instr(%1, ?%2) > 0").arg(columnSql(names, ordinal)).arg(parameter));
+    return tests.join(QStringLiteral(" OR "));
+}
 
-    // A single column may be searched in its index, and the few rows found read by rowid.
-    if (ordinals.size() == 1) {
-        if (const std::optional<std::vector<std::int64_t>> rowids = matchingRowids(test, text)) {
-            Statement* row = program().database.cachedStatement(listSelectSql() + QStringLiteral("WHERE rowid = ?1"));
-            if (!row) return {};
-            std::vector<PatientRow> rows;
-            rows.reserve(rowids->size());
-            for (std::int64_t rowid : *rowids) {
-                if (row->bind(1, rowid) && row->step()) rows.push_back(rowFromStatement(*row));
-                row->reset();
-            }
-            return rows;
+// The rowids, in record order, of every record whose given columns contain the text (the first
+// column tried first); the rows' texts are read as they are shown. The index in memory names the
+// candidates and each is tested again in SQL, so the rows are exactly those of one pass over the
+// table; that pass is made when the index cannot answer or names too many rows.
+std::optional<PatientListRows> fuzzyMatches(const QString& text, PatientSearchGroup group,
+                                            std::initializer_list<int> ordinals) {
+    PatientListRows matches;
+    if (text.isEmpty()) return matches;
+    const std::optional<std::vector<std::int64_t>> candidates =
+        patientSearchIndex().candidates(group, text, mostCandidatesTestedOneByOne);
+    if (candidates && candidates->size() <= mostCandidatesTestedOneByOne) {
+        Statement* test =
+            program().database.cachedStatement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1 AND (%2)")
+                                                   .arg(tableNameOf(PatientInfoTable), containsTest(ordinals, 2)));
+        if (!test) return std::nullopt;
+        const ReadTransaction oneRead(program().database);
+        for (std::int64_t rowid : *candidates) {
+            if (test->bind(1, rowid) && test->bind(2, text) && test->step()) matches.rowids.push_back(rowid);
+            test->reset();
         }
+        return matches;
     }
-    Statement* statement = program().database.cachedStatement(listSelectSql() + QStringLiteral("WHERE ") + test +
-                                                              QStringLiteral(" ORDER BY rowid"));
-    if (!statement || !statement->bind(1, text)) return {};
-    return readRows(*statement);
+    Statement* scan =
+        program().database.cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
+                                               .arg(tableNameOf(PatientInfoTable), containsTest(ordinals, 1)));
+    if (!scan || !scan->bind(1, text)) return std::nullopt;
+    while (scan->step()) matches.rowids.push_back(scan->int64Value(0));
+    const bool complete = scan->done();
+    scan->reset();
+    if (!complete) return std::nullopt;
+    return matches;
 }
 
 }  // namespace
 
-std::optional<std::vector<PatientRow>> readNextPatientPage() {
+std::optional<PatientListRows> readNextPatientPage() {
     if (!selectTable(PatientInfoTable)) return std::nullopt;
     TableCursor& cursor = program().cursor;
     const int count = cursor.count();
     int& next = program().patientListNext;
-    if (count == 0 || next > count) return std::vector<PatientRow>{};
+    if (count == 0 || next > count) return PatientListRows{};
 
     // The page is the records next .. last of the snapshot; read them in one query by rowid.
     const int first = std::max(next, 1);
@@ -116,9 +130,9 @@ std::optional<std::vector<PatientRow>> readNextPatientPage() {
     cursor.gotoRecord(last);
     const std::int64_t lastRowid = cursor.currentRowid();
 
-    std::vector<PatientRow> rows;
+    PatientListRows rows;
     Statement* statement = program().database.cachedStatement(
-        listSelectSql() + QStringLiteral("WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"));
+        QStringLiteral("SELECT rowid, %1 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid").arg(listColumnsSql()));
     if (statement && statement->bind(1, firstRowid) && statement->bind(2, lastRowid)) rows = readRows(*statement);
 
     next = last + 1;
@@ -127,24 +141,53 @@ std::optional<std::vector<PatientRow>> readNextPatientPage() {
     return rows;
 }
 
-std::optional<std::vector<PatientRow>> searchPatients(const QString& text, PatientSearchMode mode) {
+std::optional<PatientListRows> searchPatients(const QString& text, PatientSearchMode mode) {
     if (!selectTable(PatientInfoTable)) return std::nullopt;
     switch (mode) {
         case PatientSearchMode::NameOrPhone:
-            return fuzzyMatches(text, {patientcolumn::phone, patientcolumn::name});
+            return fuzzyMatches(text, PhoneOrNameGroup, {patientcolumn::phone, patientcolumn::name});
         case PatientSearchMode::RecordNumber:
-            return fuzzyMatches(text, {patientcolumn::medicalRecordId});
+            return fuzzyMatches(text, RecordNumberGroup, {patientcolumn::medicalRecordId});
         case PatientSearchMode::Exact:
             break;
     }
     TableCursor& cursor = program().cursor;
     const int column =
         gbkByteLength(text) > longestPhoneSearchBytes ? patientcolumn::medicalRecordId : patientcolumn::phone;
-    std::vector<PatientRow> rows;
+    PatientListRows rows;
     if (cursor.find(columnSql(cursor.columnNames(), column) + QStringLiteral(" = ?"), {text})) {
-        rows.push_back(rowFromCursor(cursor));
+        rows.rowids.push_back(cursor.currentRowid());
+        rows.rows.push_back(rowFromCursor(cursor));
     }
     return rows;
+}
+
+PatientRowReader patientRowReader() {
+    const QString sql = QStringLiteral("SELECT %1 WHERE rowid = ?1").arg(listColumnsSql());
+    return [sql](std::int64_t rowid) -> std::optional<PatientRow> {
+        Statement* statement = program().database.cachedStatement(sql);
+        if (!statement || !statement->bind(1, rowid) || !statement->step()) {
+            if (statement) statement->reset();
+            return std::nullopt;
+        }
+        PatientRow row = rowFromStatement(*statement, 0);
+        statement->reset();
+        return row;
+    };
+}
+
+bool buildPatientSearchIndexStep(int milliseconds) {
+    TextSearchIndex& index = patientSearchIndex();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        if (index.buildStep(2000) || index.failed()) return true;
+    }
+    return false;
+}
+
+void forgetPatientSearchIndex() {
+    program().patientSearchIndex.reset();
 }
 
 QString personalInfoText(const PatientFields& patient) {

@@ -3,10 +3,12 @@
 #include "datastore/Database.h"
 #include "datastore/Settings.h"
 #include "datastore/TableCursor.h"
+#include "datastore/TextSearchIndex.h"
 
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 
 namespace qarn {
 
@@ -22,6 +24,9 @@ struct ProgramValues {
 
     Database database;
     TableCursor cursor;
+    // The patients' searched texts in memory, made when a fuzzy search is first wanted; it goes
+    // before the database it listens to.
+    std::unique_ptr<TextSearchIndex> patientSearchIndex;
 
     QString currentMedicalRecordId;
     int patientListNext = 1;

@@ -1,5 +1,7 @@
 #include "PatientListFixture.h"
 
+#include "patients/PatientStore.h"
+
 #include <QTest>
 
 namespace qarn::test {
@@ -110,6 +112,43 @@ TEST_F(PatientSearch, FuzzySearchFindsTheFirstPatientEverCreated) {
     nameOrPhoneMode->setChecked(false);
     searchFor(QStringLiteral("3123"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("张三")});
+}
+
+// The searches answer from texts kept in memory; whatever changed since, they must see.
+TEST_F(PatientSearch, FuzzySearchSeesEveryChangeSinceTheLastSearch) {
+    nameOrPhoneMode->setChecked(true);
+    searchFor(QStringLiteral("六"));
+    ASSERT_EQ(names(), QStringList({QStringLiteral("赵六"), QStringLiteral("一二三四五六七八")}));
+
+    TableCursor& cursor = qarn::program().cursor;
+    ASSERT_TRUE(selectTable(PatientInfoTable));
+    ASSERT_TRUE(cursor.find(QStringLiteral("name = ?"), {QStringLiteral("赵六")}));
+    ASSERT_TRUE(cursor.edit() && cursor.write(patientcolumn::name, QStringLiteral("赵七")) && cursor.update());
+    ASSERT_TRUE(selectTable(PatientInfoTable));
+    ASSERT_TRUE(cursor.find(QStringLiteral("name = ?"), {QStringLiteral("李四")}));
+    ASSERT_TRUE(cursor.deleteCurrent());
+    storePatient({QStringLiteral("孙六"), QStringLiteral("1"), QStringLiteral("2024-3-7-8-0-0100")});
+
+    searchFor(QStringLiteral("六"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("一二三四五六七八"), QStringLiteral("孙六")}));
+    searchFor(QStringLiteral("七"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("赵七"), QStringLiteral("一二三四五六七八")}));
+    searchFor(QStringLiteral("四"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("一二三四五六七八")});
+}
+
+// So many matches are listed without reading them all; each row still shows its own patient.
+TEST_F(PatientSearch, AHugeResultListsEveryMatchWithItsTexts) {
+    storeNumberedPatients(20005);
+    recordNumberMode->setChecked(true);
+    searchFor(QStringLiteral("2024-3-5-9-7-3"));
+    ASSERT_EQ(rows(), 20006);  // 张三 and the numbered ones
+    EXPECT_EQ(model()->index(0, PatientListModel::NameColumn).data().toString(), QStringLiteral("张三"));
+    const QModelIndex last = model()->index(20005, PatientListModel::NameColumn);
+    EXPECT_EQ(last.data().toString(), QStringLiteral("患者20005"));
+    EXPECT_EQ(model()->index(20005, PatientListModel::RecordIdColumn).data().toString(),
+              QStringLiteral("2024-3-5-9-7-320105"));
+    EXPECT_EQ(model()->index(1, PatientListModel::PhoneColumn).data().toString(), QStringLiteral("13800000001"));
 }
 
 TEST_F(PatientSearch, FuzzySearchComparesCharactersCaseSensitively) {

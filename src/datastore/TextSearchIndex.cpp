@@ -1,0 +1,297 @@
+#include "datastore/TextSearchIndex.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string_view>
+
+namespace qarn {
+namespace {
+
+// Rows read again after the build beyond this share of the rows make a fresh build cheaper than
+// keeping them apart.
+constexpr std::size_t mostChangedRowsPerRow = 8;
+constexpr std::size_t leastChangedRowsKept = 4096;
+
+// The first column of the first row of a query.
+bool singleValue(Database& database, const QString& sql, std::int64_t& value) {
+    Statement* statement = database.cachedStatement(sql);
+    if (!statement || !statement->step()) {
+        if (statement) statement->reset();
+        return false;
+    }
+    value = statement->int64Value(0);
+    statement->reset();
+    return true;
+}
+
+bool contains(const std::string& texts, std::string_view needle) {
+    return texts.find(needle) != std::string::npos;
+}
+
+// Appends a text and its NUL, growing by a quarter at a time: doubling would leave up to half
+// of a large index unused.
+void appendText(std::vector<char>& texts, std::string_view text) {
+    const std::size_t needed = texts.size() + text.size() + 1;
+    if (needed > texts.capacity()) texts.reserve(std::max(needed, texts.size() + texts.size() / 4 + 4096));
+    texts.insert(texts.end(), text.begin(), text.end());
+    texts.push_back('\0');
+}
+
+}  // namespace
+
+TextSearchIndex::TextSearchIndex(Database& database, QString tableName, std::vector<std::vector<int>> columnGroups)
+    : database_(database),
+      tableName_(std::move(tableName)),
+      tableNameUtf8_(tableName_.toUtf8()),
+      groupOrdinals_(std::move(columnGroups)) {
+    listenerId_ =
+        database_.addRowChangeListener([this](const char* table, std::int64_t rowid) { noteRowChange(table, rowid); });
+}
+
+TextSearchIndex::~TextSearchIndex() {
+    database_.removeRowChangeListener(listenerId_);
+}
+
+void TextSearchIndex::clear() {
+    started_ = false;
+    complete_ = false;
+    failed_ = false;
+    readUpTo_ = 0;
+    groupColumns_.clear();
+    // Swapping with empty ones gives the memory back.
+    std::vector<std::int64_t>().swap(rowids_);
+    std::vector<GroupTexts>().swap(groups_);
+    changed_.clear();
+    dirty_.clear();
+}
+
+std::size_t TextSearchIndex::memoryBytes() const {
+    std::size_t bytes = rowids_.capacity() * sizeof(std::int64_t);
+    for (const GroupTexts& texts : groups_)
+        bytes += texts.text.capacity() + texts.starts.capacity() * sizeof(std::uint32_t);
+    return bytes + (changed_.size() + dirty_.size()) * 128;
+}
+
+void TextSearchIndex::noteRowChange(const char* table, std::int64_t rowid) {
+    if (!started_) return;
+    if (!table) {
+        clear();
+        return;
+    }
+    // SQLite compares table names without regard to ASCII case.
+    if (qstricmp(table, tableNameUtf8_.constData()) != 0) return;
+    if (rowid < 0) {
+        clear();
+        return;
+    }
+    // Rows beyond what the build has read are read by the build itself.
+    if (rowid <= readUpTo_ || complete_) dirty_.insert(rowid);
+}
+
+void TextSearchIndex::checkOutsideChanges() {
+    if (!started_) return;
+    std::int64_t dataVersion = -1;
+    std::int64_t schemaVersion = -1;
+    if (!singleValue(database_, QStringLiteral("PRAGMA data_version"), dataVersion) ||
+        !singleValue(database_, QStringLiteral("PRAGMA schema_version"), schemaVersion) ||
+        dataVersion != dataVersion_ || schemaVersion != schemaVersion_) {
+        clear();
+    }
+}
+
+bool TextSearchIndex::beginBuild() {
+    clear();
+    started_ = true;
+    if (!database_.isOpen() || !singleValue(database_, QStringLiteral("PRAGMA data_version"), dataVersion_) ||
+        !singleValue(database_, QStringLiteral("PRAGMA schema_version"), schemaVersion_)) {
+        failed_ = true;
+        return false;
+    }
+    QStringList names;
+    Statement* info = database_.cachedStatement(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    if (!info || !info->bind(1, tableName_)) {
+        failed_ = true;
+        return false;
+    }
+    while (info->step()) names << info->text(0);
+    const bool read = info->done();
+    info->reset();
+    if (!read || names.isEmpty()) {
+        failed_ = true;
+        return false;
+    }
+    for (const std::vector<int>& ordinals : groupOrdinals_) {
+        for (int ordinal : ordinals) {
+            // A column the table does not have never contains anything.
+            groupColumns_ << (ordinal >= 1 && ordinal <= names.size() ? sqlIdentifier(names.at(ordinal - 1))
+                                                                      : QStringLiteral("NULL"));
+        }
+    }
+    groups_.resize(groupOrdinals_.size());
+    // Room for every row at once: grown by doubling, the index would hold up to twice its size.
+    std::int64_t rows = 0;
+    if (singleValue(database_, QStringLiteral("SELECT count(*) FROM ") + sqlIdentifier(tableName_), rows) && rows > 0) {
+        rowids_.reserve(static_cast<std::size_t>(rows));
+        for (GroupTexts& texts : groups_) texts.starts.reserve(static_cast<std::size_t>(rows));
+    }
+    return true;
+}
+
+QString TextSearchIndex::columnListSql() const {
+    return groupColumns_.join(QStringLiteral(", "));
+}
+
+bool TextSearchIndex::buildStep(int maxRows) {
+    checkOutsideChanges();
+    if (!started_ && !beginBuild()) return false;
+    if (failed_) return false;
+    if (complete_) return true;
+
+    Statement* rows = database_.cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY "
+                                                               "rowid LIMIT ?2")
+                                                    .arg(columnListSql(), sqlIdentifier(tableName_)));
+    if (!rows || !rows->bind(1, readUpTo_) || !rows->bind(2, std::max(maxRows, 1))) {
+        failed_ = true;
+        return false;
+    }
+    int read = 0;
+    std::int64_t last = readUpTo_;
+    while (rows->step()) {
+        last = rows->int64Value(0);
+        int column = 1;
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            GroupTexts& texts = groups_[group];
+            texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
+            for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k)
+                appendText(texts.text, rows->utf8Text(column++));
+        }
+        rowids_.push_back(last);
+        ++read;
+    }
+    const bool done = rows->done();
+    rows->reset();
+    if (!done) {
+        failed_ = true;
+        return false;
+    }
+    // Offsets are kept in 32 bits; a table with more text than that is searched in SQL.
+    for (const GroupTexts& texts : groups_) {
+        if (texts.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+            clear();
+            started_ = true;
+            failed_ = true;
+            return false;
+        }
+    }
+    // What was just read is the current state of those rows.
+    dirty_.erase(dirty_.upper_bound(readUpTo_), dirty_.upper_bound(last));
+    readUpTo_ = last;
+    if (read < std::max(maxRows, 1)) {
+        complete_ = true;
+        // Rows of the table beyond the last one read were inserted before it was read.
+        dirty_.erase(dirty_.upper_bound(readUpTo_), dirty_.end());
+    }
+    return complete_;
+}
+
+bool TextSearchIndex::readRowTexts(std::int64_t rowid, std::optional<std::vector<std::string>>& texts) {
+    Statement* row = database_.cachedStatement(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columnListSql(), sqlIdentifier(tableName_)));
+    if (!row || !row->bind(1, rowid)) return false;
+    if (row->step()) {
+        std::vector<std::string> groupTexts(groups_.size());
+        int column = 0;
+        for (std::size_t group = 0; group < groups_.size(); ++group) {
+            for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k) {
+                groupTexts[group].append(row->utf8Text(column++));
+                groupTexts[group].push_back('\0');
+            }
+        }
+        texts = std::move(groupTexts);
+    } else {
+        texts.reset();
+    }
+    const bool ok = texts.has_value() || row->done();
+    row->reset();
+    return ok;
+}
+
+bool TextSearchIndex::fitsAfterAll(const std::vector<std::string>& texts) const {
+    for (std::size_t group = 0; group < groups_.size(); ++group)
+        if (groups_[group].text.size() + texts[group].size() >= std::numeric_limits<std::uint32_t>::max()) return false;
+    return true;
+}
+
+void TextSearchIndex::appendRow(std::int64_t rowid, const std::vector<std::string>& texts) {
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        groups_[group].starts.push_back(static_cast<std::uint32_t>(groups_[group].text.size()));
+        groups_[group].text.insert(groups_[group].text.end(), texts[group].begin(), texts[group].end());
+    }
+    rowids_.push_back(rowid);
+    readUpTo_ = rowid;
+}
+
+bool TextSearchIndex::readDirtyRows() {
+    for (std::int64_t rowid : dirty_) {
+        std::optional<std::vector<std::string>> texts;
+        if (!readRowTexts(rowid, texts)) return false;
+        const bool beyondRead = rowids_.empty() || rowid > rowids_.back();
+        if (beyondRead && texts && !changed_.contains(rowid) && fitsAfterAll(*texts)) {
+            // A new row at the end, the usual insert: it joins the rows searched in one pass.
+            appendRow(rowid, *texts);
+        } else {
+            changed_[rowid] = std::move(texts);
+        }
+    }
+    dirty_.clear();
+    return true;
+}
+
+std::optional<std::vector<std::int64_t>> TextSearchIndex::candidates(std::size_t group, const QString& text,
+                                                                     std::size_t limit) {
+    if (group >= groupOrdinals_.size() || text.isEmpty()) return std::nullopt;
+    const QByteArray needleBytes = text.toUtf8();
+    if (needleBytes.contains('\0')) return std::nullopt;
+    const std::string_view needle(needleBytes.constData(), static_cast<std::size_t>(needleBytes.size()));
+
+    // A build that failed before is tried once more.
+    if (failed_) clear();
+    while (!buildStep(1 << 16)) {
+        if (failed_) return std::nullopt;
+    }
+    if (!readDirtyRows()) {
+        clear();
+        return std::nullopt;
+    }
+
+    std::vector<std::int64_t> found;
+    const GroupTexts& texts = groups_[group];
+    const std::string_view all(texts.text.data(), texts.text.size());
+    // Digits and hyphens repeat so often that a skip table beats looking for the first byte.
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    auto findFrom = [&](std::size_t from) {
+        const auto match = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
+        return match == all.end() ? std::string_view::npos : static_cast<std::size_t>(match - all.begin());
+    };
+    std::size_t at = 0;
+    while ((at = findFrom(at)) != std::string_view::npos) {
+        // The row holding the match; the search goes on from the next row, so a row counts once.
+        const auto next = std::upper_bound(texts.starts.begin(), texts.starts.end(), static_cast<std::uint32_t>(at));
+        const std::size_t row = static_cast<std::size_t>(next - texts.starts.begin()) - 1;
+        if (changed_.empty() || !changed_.contains(rowids_[row])) found.push_back(rowids_[row]);
+        if (found.size() > limit || next == texts.starts.end()) break;
+        at = *next;
+    }
+    if (!changed_.empty()) {
+        for (const auto& [rowid, groupTexts] : changed_)
+            if (found.size() <= limit && groupTexts && contains((*groupTexts)[group], needle)) found.push_back(rowid);
+        std::sort(found.begin(), found.end());
+    }
+
+    // Too many rows kept apart slow every search; the next idle steps build the index afresh.
+    if (changed_.size() > std::max(leastChangedRowsKept, rowids_.size() / mostChangedRowsPerRow)) clear();
+    return found;
+}
+
+}  // namespace qarn

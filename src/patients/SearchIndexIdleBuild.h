@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace qarn {
+
+// Builds the fuzzy searches' index in short slices while the program is idle, so that no search
+// waits for it; between slices the event loop keeps the windows responsive.
+class SearchIndexIdleBuild : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SearchIndexIdleBuild(QObject* parent);
+
+    // Wanted while a fuzzy search is chosen; when no longer wanted the index's memory is freed.
+    void setWanted(bool wanted);
+    // Goes on building if the index has to start again (after changes from outside, say).
+    void resume();
+
+private:
+    void step();
+
+    QTimer timer_;
+    bool wanted_ = false;
+};
+
+}  // namespace qarn
