@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -420,6 +420,9 @@ QString generateDatabase(const GeneratorOptions& options) {
             if (!written) return QStringLiteral("病例无法写入。");
         }
         clock.lap("cases");
+        // Sorting index keys in pieces of about the cache's size is faster than in one piece of
+        // hundreds of megabytes, and the table is read back in order either way.
+        execute(db, "PRAGMA cache_size=-131072");
         for (const TableSchema& schema : programTables()) {
             if (schema.indexStatement.isEmpty()) continue;
             if (!execute(db, schema.indexStatement.toUtf8().constData())) return schema.indexFailureMessage;

@@ -1,10 +1,10 @@
 // qarn_generate --patients N --cases M --out <database file> [--seed S]
 #include "DataGenerator.h"
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
-#include <sqlite3.h>
 #include <cstdio>
 
 int main(int argc, char** argv) {
