@@ -1,5 +1,6 @@
 #include "DataGenerator.h"
 
+#include "BatchHandoff.h"
 #include "SampleTexts.h"
 #include "datastore/Database.h"
 #include "datastore/Schema.h"
@@ -10,9 +11,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -57,19 +61,58 @@ Civil civilFromSeconds(std::int64_t seconds) {
             static_cast<int>(inDay % 60)};
 }
 
+// Writes a non-negative number with at least `digits` digits at `out` and returns the end; millions
+// of rows are formatted, and this is several times cheaper than snprintf.
+char* putNumber(char* out, std::int64_t value, int digits = 1) {
+    char reversed[24];
+    int length = 0;
+    do {
+        reversed[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (length < digits) reversed[length++] = '0';
+    while (length > 0) *out++ = reversed[--length];
+    return out;
+}
+
 // The case-record number the program makes: y-m-d-h-m-s without leading zeros, then 100..999999.
 std::string medicalRecordId(const Civil& t, std::int64_t random) {
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%d-%d-%d-%d-%d%lld", t.year, t.month, t.day, t.hour, t.minute, t.second,
-                  static_cast<long long>(random));
-    return text;
+    char* end = text;
+    for (const int part : {t.year, t.month, t.day, t.hour, t.minute}) {
+        end = putNumber(end, part);
+        *end++ = '-';
+    }
+    end = putNumber(end, t.second);
+    end = putNumber(end, random);
+    return std::string(text, end);
 }
 
-// The stored visit time: YYYY-MM-DD HH:MM:00.
-std::string visitDateText(const Civil& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:00", t.year, t.month, t.day, t.hour, t.minute);
-    return text;
+// The stored visit time: YYYY-MM-DD HH:MM:00, 19 characters.
+constexpr int visitDateLength = 19;
+void putVisitDate(char* out, const Civil& t) {
+    out = putNumber(out, t.year, 4);
+    *out++ = '-';
+    out = putNumber(out, t.month, 2);
+    *out++ = '-';
+    out = putNumber(out, t.day, 2);
+    *out++ = ' ';
+    out = putNumber(out, t.hour, 2);
+    *out++ = ':';
+    out = putNumber(out, t.minute, 2);
+    *out++ = ':';
+    *out++ = '0';
+    *out = '0';
+}
+
+// The treatment number: the year, then the number of the visit in that year as the digits of
+// 100000 + number after the first one (five digits while the year has fewer than 900,000 visits).
+int putTreatmentId(char* out, int year, std::int64_t numberInYear) {
+    char* end = putNumber(out, year);
+    char* number = end;
+    end = putNumber(number, 100000 + numberInYear);
+    std::copy(number + 1, end, number);
+    return static_cast<int>(end - 1 - out);
 }
 
 // A moment during opening hours (8:00 to 17:59) of a day in the range.
@@ -124,6 +167,80 @@ std::vector<int> caseCounts(Random& random, std::int64_t patients, std::int64_t 
     return counts;
 }
 
+// One case as the writing thread binds it: texts point into the pools and the patients, which
+// outlive the insert; only the two texts made per case are held here.
+struct CaseRow {
+    static constexpr int pooledTexts = 10;  // chief complaint .. doctor, columns 2 to 11
+    const std::string* texts[pooledTexts];
+    const std::string* recordId;
+    std::int64_t age;
+    int treatmentIdLength;
+    char treatmentId[24];
+    char visitDate[visitDateLength];
+};
+
+constexpr std::size_t caseBatchRows = 4096;
+
+// Runs on its own thread while the main thread writes: composes every case in visit order. It
+// draws from `random` in the same order a single thread would, so the file stays the same.
+void produceCaseRows(Random& random, const SampleTexts& texts, const std::vector<std::string>& doctors,
+                     const std::vector<Patient>& patients, const std::vector<Visit>& visits,
+                     BatchHandoff<CaseRow>& handoff) {
+    auto batch = handoff.emptyBatch();
+    int year = 0;
+    std::int64_t numberInYear = 0;
+    for (const Visit& visit : visits) {
+        const Patient& patient = patients[visit.patient];
+        const Civil when = civilFromSeconds(visit.when);
+        if (when.year != year) {
+            year = when.year;
+            numberInYear = 0;
+        }
+        CaseRow& row = batch.emplace_back();
+        row.treatmentIdLength = putTreatmentId(row.treatmentId, year, ++numberInYear);
+        putVisitDate(row.visitDate, when);
+        const std::string& diagnosis =
+            visit.first ? texts.diagnoses[patient.firstDiagnosis] : random.pick(texts.diagnoses);
+        row.texts[0] = &random.pick(texts.chiefComplaints);
+        row.texts[1] = &random.pick(texts.presentIllnesses);
+        row.texts[2] = &random.pick(texts.physicalExams);
+        row.texts[3] = &random.pick(texts.pastHistories);
+        row.texts[4] = &diagnosis;
+        row.texts[5] = &random.pick(texts.treatmentPrinciples);
+        row.texts[6] = &random.pick(texts.prescriptions);
+        row.texts[7] = &random.pick(texts.doctorNotes);
+        row.texts[8] = &random.pick(texts.remarks);
+        row.texts[9] = &random.pick(doctors);
+        row.recordId = &patient.recordId;
+        row.age = patient.age + (visit.when - patient.created) / (365 * secondsPerDay);
+        if (batch.size() == caseBatchRows) {
+            if (!handoff.deliver(std::move(batch))) return;
+            batch = handoff.emptyBatch();
+        }
+    }
+    if (!batch.empty()) handoff.deliver(std::move(batch));
+    handoff.finish();
+}
+
+// Wall and processor time of each step on stderr, to show where a full-size run spends its time.
+class PhaseClock {
+public:
+    PhaseClock() : wall_(std::chrono::steady_clock::now()), cpu_(std::clock()) {}
+    void lap(const char* phase) {
+        const auto wall = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
+        std::fprintf(stderr, "qarn_generate: %-16s %7.2f s wall %7.2f s cpu\n", phase,
+                     std::chrono::duration<double>(wall - wall_).count(),
+                     static_cast<double>(cpu - cpu_) / CLOCKS_PER_SEC);
+        wall_ = wall;
+        cpu_ = cpu;
+    }
+
+private:
+    std::chrono::steady_clock::time_point wall_;
+    std::clock_t cpu_;
+};
+
 class Inserter {
 public:
     Inserter(sqlite3* db, const char* sql) {
@@ -131,8 +248,9 @@ public:
     }
     ~Inserter() { sqlite3_finalize(stmt_); }
     bool valid() const { return stmt_ != nullptr; }
-    void text(int index, const std::string& value) {
-        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    void text(int index, const std::string& value) { text(index, value.data(), static_cast<int>(value.size())); }
+    void text(int index, const char* value, int length) {
+        sqlite3_bind_text(stmt_, index, value, length, SQLITE_STATIC);
     }
     void integer(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
     bool run() {
@@ -159,6 +277,7 @@ QString generateDatabase(const GeneratorOptions& options) {
     if (options.patients < 1 || options.cases < options.patients + fiftyCases - 1) {
         return QStringLiteral("需要至少 1 名患者，且病例数至少为患者数 + 49。");
     }
+    PhaseClock clock;
     Random random(options.seed);
     const SampleTexts texts = makeSampleTexts(random, 4096);
 
@@ -200,6 +319,7 @@ QString generateDatabase(const GeneratorOptions& options) {
         }
     }
     std::sort(visits.begin(), visits.end());
+    clock.lap("plan");
 
     const QString partial = options.databaseFile + QStringLiteral(".partial");
     QDir().mkpath(QFileInfo(options.databaseFile).absolutePath());
@@ -220,6 +340,7 @@ QString generateDatabase(const GeneratorOptions& options) {
                      "DROP INDEX uk_case_id1; DROP INDEX shouji1; DROP INDEX uk_case_id2; DROP INDEX jiuzhengriqi;"))
             return QStringLiteral("索引无法暂时删除。");
         if (!execute(db, "BEGIN")) return QStringLiteral("事务无法开始。");
+        clock.lap("create");
 
         const std::vector<std::string> doctors{"张明华", "李淑芬", "王建国", "刘晓燕"};
         {
@@ -265,6 +386,7 @@ QString generateDatabase(const GeneratorOptions& options) {
                 if (!insert.run()) return QStringLiteral("患者无法写入。");
             }
         }
+        clock.lap("patients");
         {
             Inserter insert(db,
                             "INSERT INTO cases (treatment_id, chief_complaint, present_illness, physical_exam, "
@@ -272,43 +394,43 @@ QString generateDatabase(const GeneratorOptions& options) {
                             "remarks, doctor, visit_date, medical_record_id, age) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             if (!insert.valid()) return QStringLiteral("病例插入语句无法准备。");
-            int year = 0;
-            std::int64_t numberInYear = 0;
-            for (const Visit& visit : visits) {
-                const Patient& patient = patients[visit.patient];
-                const Civil when = civilFromSeconds(visit.when);
-                if (when.year != year) {
-                    year = when.year;
-                    numberInYear = 0;
+            // Composing the cases is a third of the work; it runs beside the writing.
+            BatchHandoff<CaseRow> handoff(4, caseBatchRows);
+            std::thread producer(produceCaseRows, std::ref(random), std::cref(texts), std::cref(doctors),
+                                 std::cref(patients), std::cref(visits), std::ref(handoff));
+            bool written = true;
+            while (written) {
+                auto batch = handoff.next();
+                if (batch.empty()) break;
+                for (const CaseRow& row : batch) {
+                    insert.text(1, row.treatmentId, row.treatmentIdLength);
+                    for (int i = 0; i < CaseRow::pooledTexts; ++i) insert.text(2 + i, *row.texts[i]);
+                    insert.text(12, row.visitDate, visitDateLength);
+                    insert.text(13, *row.recordId);
+                    insert.integer(14, row.age);
+                    if (!insert.run()) {
+                        written = false;
+                        break;
+                    }
                 }
-                const std::string treatmentId =
-                    std::to_string(year) + std::to_string(100000 + ++numberInYear).substr(1);
-                const std::string visitDate = visitDateText(when);
-                const std::string& diagnosis =
-                    visit.first ? texts.diagnoses[patient.firstDiagnosis] : random.pick(texts.diagnoses);
-                insert.text(1, treatmentId);
-                insert.text(2, random.pick(texts.chiefComplaints));
-                insert.text(3, random.pick(texts.presentIllnesses));
-                insert.text(4, random.pick(texts.physicalExams));
-                insert.text(5, random.pick(texts.pastHistories));
-                insert.text(6, diagnosis);
-                insert.text(7, random.pick(texts.treatmentPrinciples));
-                insert.text(8, random.pick(texts.prescriptions));
-                insert.text(9, random.pick(texts.doctorNotes));
-                insert.text(10, random.pick(texts.remarks));
-                insert.text(11, random.pick(doctors));
-                insert.text(12, visitDate);
-                insert.text(13, patient.recordId);
-                insert.integer(14, patient.age + (visit.when - patient.created) / (365 * secondsPerDay));
-                if (!insert.run()) return QStringLiteral("病例无法写入。");
+                handoff.giveBack(std::move(batch));
             }
+            handoff.stop();
+            producer.join();
+            if (!written) return QStringLiteral("病例无法写入。");
         }
+        clock.lap("cases");
+        // Sorting index keys in pieces of about the cache's size is faster than in one piece of
+        // hundreds of megabytes, and the table is read back in order either way.
+        execute(db, "PRAGMA cache_size=-131072");
         for (const TableSchema& schema : programTables()) {
             if (schema.indexStatement.isEmpty()) continue;
             if (!execute(db, schema.indexStatement.toUtf8().constData())) return schema.indexFailureMessage;
+            clock.lap(schema.name == QLatin1String("cases") ? "cases indexes" : "patient indexes");
         }
         if (!execute(db, "COMMIT")) return QStringLiteral("事务无法提交。");
         database.close();
+        clock.lap("commit, close");
     }
     QFile::remove(options.databaseFile);
     if (!QFile::rename(partial, options.databaseFile)) return QStringLiteral("数据库文件无法改名：") + partial;

@@ -1,12 +1,16 @@
 // qarn_generate --patients N --cases M --out <database file> [--seed S]
 #include "DataGenerator.h"
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Only the main thread uses SQLite here: no locking on every call, no memory statistics.
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication application(argc, argv);
     qarn::bench::GeneratorOptions options;
     const QStringList arguments = QCoreApplication::arguments();
