@@ -87,6 +87,8 @@ void TextSearchIndex::noteRowChange(const char* table, std::int64_t rowid) {
     }
     // Rows beyond what the build has read are read by the build itself.
     if (rowid <= readUpTo_ || complete_) dirty_.insert(rowid);
+    // After a change of many rows reading all afresh is quicker than row by row.
+    if (dirty_.size() > std::max(leastChangedRowsKept, rowids_.size() / mostChangedRowsPerRow)) clear();
 }
 
 void TextSearchIndex::checkOutsideChanges() {
