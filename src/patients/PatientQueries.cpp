@@ -97,7 +97,14 @@ std::optional<PatientListRows> fuzzyMatches(const QString& text, PatientSearchGr
         if (!test) return std::nullopt;
         const ReadTransaction oneRead(program().database);
         for (std::int64_t rowid : *candidates) {
-            if (test->bind(1, rowid) && test->bind(2, text) && test->step()) matches.rowids.push_back(rowid);
+            if (!test->bind(1, rowid) || !test->bind(2, text)) return std::nullopt;
+            if (test->step()) {
+                matches.rowids.push_back(rowid);
+            } else if (!test->done()) {
+                // A row that cannot be read must not look like one that does not match.
+                test->reset();
+                return std::nullopt;
+            }
             test->reset();
         }
         return matches;
