@@ -183,6 +183,10 @@ bool Database::isOpen() const {
     return d->db != nullptr;
 }
 
+bool Database::inTransaction() const {
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
+
 bool Database::exec(const QString& sql) {
     if (!d->db) return false;
     const QByteArray text = sql.toUtf8();

@@ -55,6 +55,8 @@ public:
     bool open(const QString& fileName, bool create);
     bool close();
     bool isOpen() const;
+    // True while a transaction begun on this connection is open.
+    bool inTransaction() const;
 
     bool exec(const QString& sql);
     bool begin();

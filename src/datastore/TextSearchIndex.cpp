@@ -145,6 +145,10 @@ QString TextSearchIndex::columnListSql() const {
 }
 
 bool TextSearchIndex::buildStep(int maxRows) {
+    // Inside a transaction the rows read could still be rolled back, and a rollback reports no
+    // rows; the build waits until it has ended (a message box shown mid-transaction runs the
+    // event loop, and with it the idle build).
+    if (database_.inTransaction()) return false;
     checkOutsideChanges();
     if (!started_ && !beginBuild()) return false;
     if (failed_) return false;
@@ -257,6 +261,7 @@ std::optional<std::vector<std::int64_t>> TextSearchIndex::candidates(std::size_t
     if (needleBytes.contains('\0')) return std::nullopt;
     const std::string_view needle(needleBytes.constData(), static_cast<std::size_t>(needleBytes.size()));
 
+    if (database_.inTransaction()) return std::nullopt;
     // A build that failed before is tried once more.
     if (failed_) clear();
     while (!buildStep(1 << 16)) {

@@ -32,7 +32,7 @@ public:
     TextSearchIndex& operator=(const TextSearchIndex&) = delete;
 
     // Reads up to maxRows further rows; true once every row has been read. Small steps let the
-    // event loop build the index while the program is idle.
+    // event loop build the index while the program is idle. Reads nothing inside a transaction.
     bool buildStep(int maxRows);
     // True when every row has been read and nothing found since needs reading again.
     bool isComplete() const { return complete_ && dirty_.empty(); }
@@ -41,7 +41,8 @@ public:
 
     // The rowids, ascending, of the rows whose texts in the group contain the text. The index is
     // completed and brought up to date first. Nullopt when it cannot answer: an empty text, a
-    // text with a NUL character, an unknown group, or a table it cannot read. When more than
+    // text with a NUL character, an unknown group, a table it cannot read, or a transaction still
+    // open on the connection (what it would read might yet be rolled back). When more than
     // `limit` rows match, the search stops and returns limit + 1 of them, not necessarily the first.
     std::optional<std::vector<std::int64_t>> candidates(std::size_t group, const QString& text,
                                                         std::size_t limit = std::numeric_limits<std::size_t>::max());

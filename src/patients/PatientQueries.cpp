@@ -184,6 +184,8 @@ PatientRowReader patientRowReader() {
 }
 
 bool buildPatientSearchIndexStep(int milliseconds) {
+    // Nothing is built while a transaction is open; the next slice tries again.
+    if (program().database.inTransaction()) return false;
     TextSearchIndex& index = patientSearchIndex();
     QElapsedTimer timer;
     timer.start();

@@ -121,6 +121,25 @@ TEST_F(TextSearchIndexTest, KeepsInStepWithEveryChangeOfTheConnection) {
     }
 }
 
+// What a transaction changed may still be rolled back, and a rollback reports no rows.
+TEST_F(TextSearchIndexTest, ReadsNothingWhileATransactionIsOpen) {
+    for (bool halfBuilt : {false, true}) {
+        SCOPED_TRACE(halfBuilt ? "half built" : "complete");
+        index.clear();
+        if (halfBuilt) {
+            EXPECT_FALSE(index.buildStep(2));
+        } else {
+            expectSameAsScan("before");
+        }
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE people SET name = '新名字' WHERE rowid IN (1, 6)")));
+        EXPECT_FALSE(index.buildStep(100));
+        EXPECT_FALSE(index.candidates(0, QStringLiteral("新名字")));
+        ASSERT_TRUE(db.rollback());
+        expectSameAsScan("rolled back");
+    }
+}
+
 TEST_F(TextSearchIndexTest, StartsAgainAfterChangesFromElsewhere) {
     expectSameAsScan("fresh");
     const std::vector<std::pair<const char*, QString>> changes = {
