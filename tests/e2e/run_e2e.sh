@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program under its own Xvfb, each from a fresh temporary run directory.
-# Usage: run_e2e.sh <run directory of the build> <close-window helper>
+# Usage: run_e2e.sh <run directory of the build> <close-window helper> [case]
+# Without a case every case runs; CTest runs each case as a test of its own.
 # The program is observed only through files, processes and X11 windows.
 set -uo pipefail
 
 BUILD_RUN=${1:?run directory of the build}
 CLOSE_WINDOW=${2:?close-window helper}
+SELECTED=${3:-all}
 WORK=$(mktemp -d /tmp/qarn-e2e.XXXXXX)
 XVFB_PID=
 TRAYER_PID=
@@ -323,17 +325,26 @@ close_asks() {
   end_case "closing asks first"
 }
 
-first_start
-second_copy
-after_crash
-missing_library
-damaged_database
-hot_key
-hot_key_with_open_window
-close_asks
-if [ -n "$TRAYER_PID" ]; then
-  tray_click
-  tray_exit
+CASES=(first_start second_copy after_crash missing_library damaged_database hot_key hot_key_with_open_window
+       close_asks)
+TRAY_CASES=(tray_click tray_exit)
+case_known() {
+  local name
+  for name in "${CASES[@]}" "${TRAY_CASES[@]}"; do [ "$name" = "$1" ] && return 0; done
+  return 1
+}
+if [ "$SELECTED" = all ]; then
+  for name in "${CASES[@]}"; do "$name"; done
+  if [ -n "$TRAYER_PID" ]; then
+    for name in "${TRAY_CASES[@]}"; do "$name"; done
+  fi
+elif ! case_known "$SELECTED"; then
+  echo "no such case: $SELECTED"
+  exit 2
+elif [[ " ${TRAY_CASES[*]} " == *" $SELECTED "* ]] && [ -z "$TRAYER_PID" ]; then
+  echo "skipped: $SELECTED needs a tray host"
+else
+  "$SELECTED"
 fi
 
 if [ "$FAILURES" -gt 0 ]; then
