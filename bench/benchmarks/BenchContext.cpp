@@ -5,7 +5,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Sound.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +49,9 @@ QString prepareContext(BenchContext& bench) {
     if (!bench.reference) return QStringLiteral("no reference connection");
 
     TableCursor& cursor = program().cursor;
-    if (!selectTable(CasesTable)) return QStringLiteral("cases cannot be selected");
+    if (!program().selectTable(CasesTable)) return QStringLiteral("cases cannot be selected");
     bench.cases = cursor.count();
-    if (!selectTable(PatientInfoTable)) return QStringLiteral("patient_info cannot be selected");
+    if (!program().selectTable(PatientInfoTable)) return QStringLiteral("patient_info cannot be selected");
     bench.patients = cursor.count();
     if (bench.patients < 40) return QStringLiteral("too few patients for the benchmarks");
 
@@ -64,7 +64,7 @@ QString prepareContext(BenchContext& bench) {
         bench.sampleRecordIds.push_back(cursor.readText(10).toStdString());
     }
 
-    bench.mainWindow = new MainWindow;
+    bench.mainWindow = new MainWindow(program());
     bench.mainWindow->fuzzyNameItem()->setChecked(false);
     bench.mainWindow->fuzzyNumberItem()->setChecked(false);
     bench.mainWindow->show();

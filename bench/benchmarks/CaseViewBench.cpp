@@ -2,10 +2,10 @@
 #include "BenchContext.h"
 
 #include "DataGenerator.h"
-#include "cases/CaseViewRecords.h"
+#include "app/ProgramValues.h"
 #include "cases/CaseViewWindow.h"
+#include "records/CaseStore.h"
 #include "text/DateTexts.h"
-#include "ui/ProgramValues.h"
 
 #include <QComboBox>
 
@@ -13,19 +13,18 @@ namespace qarn::bench {
 namespace {
 
 std::string fiftyCasePatient() {
-    selectTable(PatientInfoTable);
+    program().selectTable(PatientInfoTable);
     program().cursor.gotoRecord(static_cast<int>(fiftyCasePatientNumber(context().patients)));
     return program().cursor.readText(10).toStdString();
 }
 
 // The steps of the viewer's date list: the patient's visits, then one item per visit.
-void fillDateList(QComboBox& dateList) {
-    const QList<PatientVisit> visits = patientVisits(program().currentMedicalRecordId);
+void fillDateList(QComboBox& dateList, const QString& medicalRecordId) {
+    const QList<PatientVisit> visits = patientVisits(program().cursor, program().database, medicalRecordId);
     dateList.clear();
     dateList.addItem(QStringLiteral("全部病例记录"));
     dateList.setCurrentIndex(0);
-    QList<int>& recordNos = program().visitRecordNos;
-    recordNos = {0};
+    QList<int> recordNos = {0};
     for (const PatientVisit& visit : visits) {
         recordNos.append(visit.recordNo);
         dateList.addItem(dateTimeText(visit.visitDate));
@@ -51,9 +50,9 @@ void registerCaseViewBenchmarks(std::vector<Target>& targets, std::vector<std::s
         ->UseRealTime();
     benchmark::RegisterBenchmark(programName(dates).c_str(),
                                  [patient](benchmark::State& state) {
-                                     program().currentMedicalRecordId = QString::fromStdString(patient);
+                                     const QString number = QString::fromStdString(patient);
                                      QComboBox dateList;
-                                     for (auto _ : state) fillDateList(dateList);
+                                     for (auto _ : state) fillDateList(dateList, number);
                                      state.SetLabel(std::to_string(dateList.count() - 1) + " visits");
                                      if (dateList.count() != 51)
                                          state.SkipWithError("the patient should have fifty visits");
@@ -80,9 +79,9 @@ void registerCaseViewBenchmarks(std::vector<Target>& targets, std::vector<std::s
         ->UseRealTime();
     benchmark::RegisterBenchmark(programName(open).c_str(),
                                  [patient](benchmark::State& state) {
-                                     program().currentMedicalRecordId = QString::fromStdString(patient);
+                                     const QString number = QString::fromStdString(patient);
                                      for (auto _ : state) {
-                                         CaseViewWindow window;
+                                         CaseViewWindow window(program(), number);
                                          benchmark::DoNotOptimize(window.contentText().size());
                                      }
                                      messagesShown(state);

@@ -2,7 +2,7 @@
 // an indexed column, and reads by ordinal.
 #include "BenchContext.h"
 
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <QStringList>
 
@@ -10,8 +10,7 @@ namespace qarn::bench {
 namespace {
 
 void reopenDatabase() {
-    program().cursor.close();
-    program().database.close();
+    program().close();
     program().database.open(context().databaseFile, false);
 }
 
@@ -34,8 +33,8 @@ void addSelectTable(const std::string& table, int tableId, std::vector<Target>& 
     }
     benchmark::RegisterBenchmark(programName(unchanged).c_str(),
                                  [tableId](benchmark::State& state) {
-                                     selectTable(tableId);
-                                     for (auto _ : state) benchmark::DoNotOptimize(selectTable(tableId));
+                                     program().selectTable(tableId);
+                                     for (auto _ : state) benchmark::DoNotOptimize(program().selectTable(tableId));
                                      messagesShown(state);
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -47,7 +46,7 @@ void addSelectTable(const std::string& table, int tableId, std::vector<Target>& 
                                          state.PauseTiming();
                                          reopenDatabase();
                                          state.ResumeTiming();
-                                         benchmark::DoNotOptimize(selectTable(tableId));
+                                         benchmark::DoNotOptimize(program().selectTable(tableId));
                                      }
                                      messagesShown(state);
                                  })
@@ -76,7 +75,7 @@ void addFind(const std::string& measure, int tableId, const QString& condition, 
                                  [tableId, condition, &keys](benchmark::State& state) {
                                      std::vector<QString> texts;
                                      for (const std::string& key : keys) texts.push_back(QString::fromStdString(key));
-                                     selectTable(tableId);
+                                     program().selectTable(tableId);
                                      TableCursor& cursor = program().cursor;
                                      std::size_t at = 0;
                                      std::int64_t found = 0;
@@ -128,7 +127,7 @@ void registerDatastoreBenchmarks(std::vector<Target>& targets, std::vector<std::
         ->UseRealTime();
     benchmark::RegisterBenchmark(programName(read).c_str(),
                                  [](benchmark::State& state) {
-                                     selectTable(PatientInfoTable);
+                                     program().selectTable(PatientInfoTable);
                                      TableCursor& cursor = program().cursor;
                                      const auto& numbers = context().sampleRecordNumbers;
                                      std::size_t at = 0;

@@ -4,9 +4,9 @@
 #include "BenchContext.h"
 
 #include "app/MainWindow.h"
-#include "patients/PatientList.h"
-#include "patients/PatientQueries.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
+#include "patients/PatientListController.h"
+#include "records/PatientQueries.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -104,9 +104,10 @@ void registerSearchIndexBuild(std::vector<std::string>& order) {
                                      setFuzzyMode(true, false);
                                      for (auto _ : state) {
                                          state.PauseTiming();
-                                         forgetPatientSearchIndex();
+                                         program().patientSearchIndex.reset();
                                          state.ResumeTiming();
-                                         while (!buildPatientSearchIndexStep(1000)) {
+                                         while (!buildPatientSearchIndexStep(program().database,
+                                                                             program().patientSearchIndex, 1000)) {
                                          }
                                      }
                                      const std::size_t held =
@@ -166,9 +167,9 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
         ->UseRealTime();
     benchmark::RegisterBenchmark(programName(first).c_str(),
                                  [](benchmark::State& state) {
-                                     loadPatientPage(true);
+                                     context().mainWindow->patientList().loadPatientPage(true);
                                      for (auto _ : state) {
-                                         loadPatientPage(true);
+                                         context().mainWindow->patientList().loadPatientPage(true);
                                          settle(state);
                                      }
                                      compareRows(state, 20);
@@ -183,7 +184,7 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
         [](benchmark::State& state) {
             auto* list = context().mainWindow->findChild<QTableView*>(QStringLiteral("列表框_患者信息"));
             for (auto _ : state) {
-                loadPatientPage(true);
+                context().mainWindow->patientList().loadPatientPage(true);
                 list->viewport()->repaint();
                 QApplication::processEvents();
             }
@@ -210,11 +211,11 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
                                  [lastPage](benchmark::State& state) {
                                      for (auto _ : state) {
                                          state.PauseTiming();
-                                         loadPatientPage(true);
+                                         context().mainWindow->patientList().loadPatientPage(true);
                                          QApplication::processEvents();
-                                         program().patientListNext = static_cast<int>(lastPage);
+                                         context().mainWindow->patientList().setNextPageStart(static_cast<int>(lastPage));
                                          state.ResumeTiming();
-                                         loadPatientPage(false);
+                                         context().mainWindow->patientList().loadPatientPage(false);
                                          settle(state);
                                      }
                                      compareRows(state, 40);

@@ -180,28 +180,28 @@ void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::st
         ->Iterations(runs);
     benchmark::RegisterBenchmark(programName(measure).c_str(),
                                  [](benchmark::State& state) {
-                                     BenchContext& bench = context();
-                                     if (!prepareRunDirectory(bench.programDirectory, bench.dataRunDirectory)) {
+                                     BenchContext& shared = context();
+                                     if (!prepareRunDirectory(shared.programDirectory, shared.dataRunDirectory)) {
                                          state.SkipWithError("the program's run directory cannot be copied");
                                          return;
                                      }
                                      measureStart(state,
-                                                  (bench.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
-                                                  bench.dataRunDirectory.toStdString());
+                                                  (shared.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
+                                                  shared.dataRunDirectory.toStdString());
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(runs);
     benchmark::RegisterBenchmark(programName(settledMemory).c_str(),
                                  [](benchmark::State& state) {
-                                     BenchContext& bench = context();
-                                     if (!prepareRunDirectory(bench.programDirectory, bench.dataRunDirectory)) {
+                                     BenchContext& shared = context();
+                                     if (!prepareRunDirectory(shared.programDirectory, shared.dataRunDirectory)) {
                                          state.SkipWithError("the program's run directory cannot be copied");
                                          return;
                                      }
                                      measureSettledMemory(
-                                         state, (bench.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
-                                         bench.dataRunDirectory.toStdString());
+                                         state, (shared.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
+                                         shared.dataRunDirectory.toStdString());
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

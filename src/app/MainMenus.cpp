@@ -1,7 +1,5 @@
 #include "app/MainMenus.h"
 
-#include "printing/ClinicInfoWindow.h"
-
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,10 +26,6 @@ QAction* addItem(QMenu* menu, const QString& text) {
     return item;
 }
 
-void addItems(QMenu* menu, const QStringList& texts) {
-    for (const QString& text : texts) addItem(menu, text);
-}
-
 }  // namespace
 
 MainMenus buildMainMenus(QMainWindow& window) {
@@ -39,15 +33,19 @@ MainMenus buildMainMenus(QMainWindow& window) {
     QMenuBar* bar = window.menuBar();
 
     QMenu* view = addMenu(bar, QStringLiteral("查看(&k)"));
-    addItems(view, {QStringLiteral("刷新"), QStringLiteral("数据概览"), QStringLiteral("打开病例数据目录"),
-                    QStringLiteral("退出")});
+    menus.refresh = addItem(view, QStringLiteral("刷新"));
+    menus.overview = addItem(view, QStringLiteral("数据概览"));
+    menus.openDataFolder = addItem(view, QStringLiteral("打开病例数据目录"));
+    menus.exit = addItem(view, QStringLiteral("退出"));
     bar->addMenu(view);
 
     QMenu* options = addMenu(bar, QStringLiteral("选项(&p)"));
-    QAction* clinicInfo = addItem(options, QStringLiteral("诊所信息设置"));
-    QObject::connect(clinicInfo, &QAction::triggered, &window, [] { openClinicInfoWindow(); });
-    addItems(options, {QStringLiteral("病例模板管理"), QStringLiteral("快捷短语管理"),
-                       QStringLiteral("数据备份还原设置"), QStringLiteral("医师管理"), QStringLiteral("打印内容设置")});
+    menus.clinicInfo = addItem(options, QStringLiteral("诊所信息设置"));
+    menus.templates = addItem(options, QStringLiteral("病例模板管理"));
+    menus.phrases = addItem(options, QStringLiteral("快捷短语管理"));
+    menus.backup = addItem(options, QStringLiteral("数据备份还原设置"));
+    menus.doctors = addItem(options, QStringLiteral("医师管理"));
+    menus.printSettings = addItem(options, QStringLiteral("打印内容设置"));
     QMenu* fuzzy = addMenu(options, QStringLiteral("患者查询模糊搜索"));
     menus.fuzzyNameItem = addItem(fuzzy, QStringLiteral("姓名或手机号模糊搜索"));
     menus.fuzzyNumberItem = addItem(fuzzy, QStringLiteral("病例号模糊搜索"));
@@ -57,18 +55,27 @@ MainMenus buildMainMenus(QMainWindow& window) {
     bar->addMenu(options);
 
     QMenu* about = addMenu(bar, QStringLiteral("关于(&a)"));
-    addItems(about, {QStringLiteral("检查更新"), QStringLiteral("官方网站"), QStringLiteral("软件帮助"),
-                     QStringLiteral("关于程序")});
+    menus.checkUpdate = addItem(about, QStringLiteral("检查更新"));
+    menus.website = addItem(about, QStringLiteral("官方网站"));
+    menus.help = addItem(about, QStringLiteral("软件帮助"));
+    menus.about = addItem(about, QStringLiteral("关于程序"));
     bar->addMenu(about);
 
     // Pop-up menus: owned by the window, never shown on the menu bar.
     menus.patientListMenu = addMenu(&window, QStringLiteral("患者列表框菜单"));
-    addItems(menus.patientListMenu,
-             {QStringLiteral("刷新"), QStringLiteral("复制患者姓名"), QStringLiteral("复制患者手机号"),
-              QStringLiteral("复制患者病历号"), QStringLiteral("复制全部个人信息")});
+    menus.listRefresh = addItem(menus.patientListMenu, QStringLiteral("刷新"));
+    menus.copyName = addItem(menus.patientListMenu, QStringLiteral("复制患者姓名"));
+    menus.copyPhone = addItem(menus.patientListMenu, QStringLiteral("复制患者手机号"));
+    menus.copyRecordNumber = addItem(menus.patientListMenu, QStringLiteral("复制患者病历号"));
+    menus.copyPersonalInfo = addItem(menus.patientListMenu, QStringLiteral("复制全部个人信息"));
+
     menus.trayMenu = addMenu(&window, QStringLiteral("托盘菜单"));
-    addItems(menus.trayMenu, {QStringLiteral("新建病例"), QStringLiteral("病例高级查询"), QStringLiteral("官方网站"),
-                              QStringLiteral("检查更新"), QStringLiteral("关于"), QStringLiteral("退出")});
+    menus.trayNewCase = addItem(menus.trayMenu, QStringLiteral("新建病例"));
+    menus.trayAdvancedQuery = addItem(menus.trayMenu, QStringLiteral("病例高级查询"));
+    menus.trayWebsite = addItem(menus.trayMenu, QStringLiteral("官方网站"));
+    menus.trayCheckUpdate = addItem(menus.trayMenu, QStringLiteral("检查更新"));
+    menus.trayAbout = addItem(menus.trayMenu, QStringLiteral("关于"));
+    menus.trayExit = addItem(menus.trayMenu, QStringLiteral("退出"));
     return menus;
 }
 

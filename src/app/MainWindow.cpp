@@ -1,13 +1,15 @@
 #include "app/MainWindow.h"
 
-#include "app/MainMenus.h"
+#include "app/MainWindowDesign.h"
 #include "app/ProgramCommands.h"
 #include "app/ProgramExit.h"
+#include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
-#include "doctors/DoctorMenu.h"
+#include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
-#include "patients/PatientList.h"
+#include "patients/PatientListController.h"
 #include "platform/GlobalHotKey.h"
+#include "printing/PrintOpeners.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -25,54 +27,81 @@
 namespace qarn {
 namespace {
 
-constexpr QSize designedClientSize{1622, 795};
-
 // Accessible names are the captions without their accelerator marks.
 QString spoken(QString caption) {
     return caption.remove(QStringLiteral("(&")).remove(QLatin1Char(')')).remove(QLatin1Char('&'));
 }
 
+// Gives a control its designed name, place and text.
+void setText(QWidget* control, const QString& text) {
+    if (auto* groupBox = qobject_cast<QGroupBox*>(control)) {
+        groupBox->setTitle(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* pushButton = qobject_cast<QPushButton*>(control)) {
+        pushButton->setText(text);
+    }
+}
+
 template <typename Control>
-Control* place(QWidget* parent, const QString& name, const QRect& rect, const QString& accessibleName) {
+Control* place(QWidget* parent, const char16_t* name, const QString& accessibleName) {
+    const DesignedControl& design = designedControl(QString::fromUtf16(name));
     auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setGeometry(rect);
+    control->setObjectName(design.name);
+    control->setGeometry(design.rect);
     control->setAccessibleName(accessibleName);
+    if (!design.text.isEmpty()) setText(control, design.text);
     return control;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QRect& rect, const QString& text) {
-    auto* control = place<QPushButton>(parent, name, rect, spoken(text));
-    control->setText(text);
-    return control;
+QPushButton* button(QWidget* parent, const char16_t* name) {
+    return place<QPushButton>(parent, name, spoken(designedControl(QString::fromUtf16(name)).text));
 }
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(ProgramValues& values, QWidget* parent) : QMainWindow(parent), values_(values) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("qarn病例管理系统"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/qarn-256.png")));
     createControls();
-    const MainMenus menus = buildMainMenus(*this);
-    fuzzyNameItem_ = menus.fuzzyNameItem;
-    fuzzyNumberItem_ = menus.fuzzyNumberItem;
-    patientListMenu_ = menus.patientListMenu;
-    trayMenu_ = menus.trayMenu;
+    menus_ = buildMainMenus(*this);
     createTimers();
     hotKey_ = new GlobalHotKey(this);
     attachTrayAndHotKey(*this);
     connectProgramCommands(*this);
 
     // The client area gets its designed size; the window grows by the menu bar around it.
-    clientArea_->resize(designedClientSize);
-    resize(designedClientSize.width(), designedClientSize.height() + menuBar()->sizeHint().height());
+    clientArea_->resize(mainWindowClientSize);
+    resize(mainWindowClientSize.width(), mainWindowClientSize.height() + menuBar()->sizeHint().height());
     move(50, 50);
     clientArea_->installEventFilter(this);
 
-    attachPatientList(*this);
-    attachPatientEditing(*this);
-    attachDoctorMenu(*this);
+    attachControllers();
+}
+
+void MainWindow::attachControllers() {
+    PatientListControls list;
+    list.list = controls_.patientList;
+    list.searchBox = controls_.searchBox;
+    list.searchButton = controls_.searchButton;
+    list.loadMoreButton = controls_.loadMore;
+    list.nameOrPhoneMode = menus_.fuzzyNameItem;
+    list.recordNumberMode = menus_.fuzzyNumberItem;
+    list.popupMenu = menus_.patientListMenu;
+    list.refreshItem = menus_.refresh;
+    list.menuRefresh = menus_.listRefresh;
+    list.copyName = menus_.copyName;
+    list.copyPhone = menus_.copyPhone;
+    list.copyRecordNumber = menus_.copyRecordNumber;
+    list.copyPersonalInfo = menus_.copyPersonalInfo;
+    patientList_ = new PatientListController(values_, list, this);
+
+    attachPatientEditing(values_, {controls_.patientList, controls_.newCase, controls_.addCase, controls_.editPatient,
+                                   controls_.deletePatient});
+    ProgramValues* shared = &values_;
+    connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
+    connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -87,36 +116,30 @@ void MainWindow::createControls() {
     QWidget* area = clientArea_;
 
     // Placed first so that the controls over them stay on top, as designed.
-    auto* hint = place<QGroupBox>(area, QStringLiteral("分组框1"), {232, 32, 72, 32},
-                                  QStringLiteral("请输入患者手机号或病历号"));
-    hint->setTitle(QStringLiteral("请输入患者手机号或病历号"));
-    auto* patientGroup = place<QGroupBox>(area, QStringLiteral("分组框2"), {336, 200, 64, 40}, QStringLiteral("患者"));
-    patientGroup->setTitle(QStringLiteral("患者"));
-    place<QLabel>(area, QStringLiteral("标签_热键标签"), {320, 256, 136, 64}, QStringLiteral("热键"));
+    place<QGroupBox>(area, u"分组框1", QStringLiteral("请输入患者手机号或病历号"));
+    place<QGroupBox>(area, u"分组框2", QStringLiteral("患者"));
+    place<QLabel>(area, u"标签_热键标签", QStringLiteral("热键"));
 
-    auto* phoneLabel =
-        place<QLabel>(area, QStringLiteral("透明标签1"), {8, 24, 152, 56}, QStringLiteral("患者手机号："));
-    phoneLabel->setText(QStringLiteral("患者手机号："));
-    phoneLabel->setAttribute(Qt::WA_TranslucentBackground);
-    auto* search =
-        place<QLineEdit>(area, QStringLiteral("编辑框_搜索"), {160, 32, 408, 40}, QStringLiteral("患者手机号"));
-    phoneLabel->setBuddy(search);
-    button(area, QStringLiteral("按钮_搜索患者"), {592, 32, 136, 48}, QStringLiteral("搜索(&s)"));
-    button(area, QStringLiteral("按钮_新建病例"), {784, 24, 176, 64}, QStringLiteral("新建病例(&q)"));
-    button(area, QStringLiteral("按钮_病例高级查询"), {1000, 24, 240, 64}, QStringLiteral("病例高级查询(&c)"));
+    MainWindowControls& c = controls_;
+    c.phoneLabel = place<QLabel>(area, u"透明标签1", QStringLiteral("患者手机号："));
+    c.phoneLabel->setAttribute(Qt::WA_TranslucentBackground);
+    c.searchBox = place<QLineEdit>(area, u"编辑框_搜索", QStringLiteral("患者手机号"));
+    c.phoneLabel->setBuddy(c.searchBox);
+    c.searchButton = button(area, u"按钮_搜索患者");
+    c.newCase = button(area, u"按钮_新建病例");
+    c.advancedQuery = button(area, u"按钮_病例高级查询");
 
-    auto* list =
-        place<QTableView>(area, QStringLiteral("列表框_患者信息"), {8, 104, 1600, 504}, QStringLiteral("患者信息"));
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->verticalHeader()->hide();
+    c.patientList = place<QTableView>(area, u"列表框_患者信息", QStringLiteral("患者信息"));
+    c.patientList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.patientList->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.patientList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.patientList->verticalHeader()->hide();
 
-    button(area, QStringLiteral("按钮_加载更多"), {1384, 616, 224, 48}, QStringLiteral("加载更多"));
-    button(area, QStringLiteral("按钮_增加病例记录"), {16, 624, 248, 72}, QStringLiteral("增加病例记录(&a)"));
-    button(area, QStringLiteral("按钮_修改患者基本信息"), {336, 624, 304, 72}, QStringLiteral("修改患者基本信息(&g)"));
-    button(area, QStringLiteral("按钮_删除患者"), {680, 624, 248, 72}, QStringLiteral("删除患者(&d)"));
-    button(area, QStringLiteral("按钮_打印处置单"), {960, 624, 248, 72}, QStringLiteral("打印处置单(&p)"));
+    c.loadMore = button(area, u"按钮_加载更多");
+    c.addCase = button(area, u"按钮_增加病例记录");
+    c.editPatient = button(area, u"按钮_修改患者基本信息");
+    c.deletePatient = button(area, u"按钮_删除患者");
+    c.printDisposal = button(area, u"按钮_打印处置单");
 }
 
 void MainWindow::createTimers() {

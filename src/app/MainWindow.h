@@ -1,17 +1,39 @@
 #pragma once
 
+#include "app/MainMenus.h"
 #include "ui/LayoutAnchors.h"
 
 #include <QMainWindow>
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QPushButton;
 class QSystemTrayIcon;
+class QTableView;
 class QTimer;
 
 namespace qarn {
 
 class GlobalHotKey;
+class PatientListController;
+struct ProgramValues;
+
+// MainWindow's controls in its client area.
+struct MainWindowControls {
+    QLabel* phoneLabel = nullptr;  // 透明标签1
+    QLineEdit* searchBox = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPushButton* newCase = nullptr;
+    QPushButton* advancedQuery = nullptr;
+    QTableView* patientList = nullptr;
+    QPushButton* loadMore = nullptr;
+    QPushButton* addCase = nullptr;
+    QPushButton* editPatient = nullptr;
+    QPushButton* deletePatient = nullptr;
+    QPushButton* printDisposal = nullptr;
+};
 
 // The program's main window: the patient list in the middle, search at the top, the patient's
 // actions at the bottom. It only places its controls and menus; the behaviour lives with the
@@ -19,8 +41,13 @@ class GlobalHotKey;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(ProgramValues& values, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    ProgramValues& values() { return values_; }
+    const MainWindowControls& controls() const { return controls_; }
+    const MainMenus& menus() const { return menus_; }
+    PatientListController& patientList() { return *patientList_; }
 
     // The client area: the controls' coordinates are relative to it.
     QWidget* clientArea() const { return clientArea_; }
@@ -28,10 +55,10 @@ public:
 
     QTimer* updateTimer() const { return updateTimer_; }
     QTimer* doctorTimer() const { return doctorTimer_; }
-    QAction* fuzzyNameItem() const { return fuzzyNameItem_; }
-    QAction* fuzzyNumberItem() const { return fuzzyNumberItem_; }
-    QMenu* patientListMenu() const { return patientListMenu_; }
-    QMenu* trayMenu() const { return trayMenu_; }
+    QAction* fuzzyNameItem() const { return menus_.fuzzyNameItem; }
+    QAction* fuzzyNumberItem() const { return menus_.fuzzyNumberItem; }
+    QMenu* patientListMenu() const { return menus_.patientListMenu; }
+    QMenu* trayMenu() const { return menus_.trayMenu; }
 
     // Shows the tray icon with the program's tip; nothing when the desktop has no tray.
     void showTrayIcon();
@@ -49,15 +76,16 @@ protected:
 private:
     void createControls();
     void createTimers();
+    void attachControllers();
 
+    ProgramValues& values_;
+    MainWindowControls controls_;
+    MainMenus menus_;
+    PatientListController* patientList_ = nullptr;
     QWidget* clientArea_ = nullptr;
     LayoutAnchors anchors_;
     QTimer* updateTimer_ = nullptr;
     QTimer* doctorTimer_ = nullptr;
-    QAction* fuzzyNameItem_ = nullptr;
-    QAction* fuzzyNumberItem_ = nullptr;
-    QMenu* patientListMenu_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
 };

@@ -1,22 +1,22 @@
-#include "ui/OpenDatabase.h"
+#include "app/OpenDatabase.h"
 
 #include "datastore/Schema.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
+#include "records/ClinicRecords.h"
 
 namespace qarn {
 
-bool openDatabase() {
-    const QString fileName = program().dataDirectory + QStringLiteral("qarn_Case_data.db");
-    if (openDatabaseFile(program().database, fileName)) return true;
+bool openDatabase(ClinicRecords& records) {
+    const QString fileName = records.dataDirectory + QStringLiteral("qarn_Case_data.db");
+    if (openDatabaseFile(records.database, fileName)) return true;
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);
     return false;
 }
 
-bool createMissingTables() {
-    const QString failure = createMissingTables(program().database);
+bool createMissingTables(ClinicRecords& records) {
+    const QString failure = createMissingTables(records.database);
     if (failure.isEmpty()) return true;
     showMessage({failure, QStringLiteral("信息："), MessageIcon::Error, MessageButtons::Ok, true});
     endProgram(1);

@@ -2,24 +2,20 @@
 
 #include "app/MainWindow.h"
 #include "app/ProgramExit.h"
+#include "app/ProgramValues.h"
 #include "app/WindowSet.h"
 #include "platform/Shell.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
 
-#include <QAbstractButton>
 #include <QAction>
+#include <QPushButton>
 #include <QUrl>
 
 namespace qarn {
 namespace {
 
-void clickMainWindowButton(MainWindow& window, const QString& name) {
-    if (auto* button = window.clientArea()->findChild<QAbstractButton*>(name)) button->click();
-}
-
-void connectItem(MainWindow& window, const QString& name, const std::function<void()>& command) {
-    if (auto* item = window.findChild<QAction*>(name)) QObject::connect(item, &QAction::triggered, &window, command);
+void connectItem(MainWindow& window, QAction* item, const std::function<void()>& command) {
+    QObject::connect(item, &QAction::triggered, &window, command);
 }
 
 }  // namespace
@@ -33,12 +29,12 @@ QString aboutText(const QString& version) {
     return QStringLiteral("qarn病例系统\r\n软件版本：  ") + version;
 }
 
-void openDataFolder() {
-    shellOpenUrl(QUrl::fromLocalFile(program().dataDirectory));
+void openDataFolder(const QString& dataDirectory) {
+    shellOpenUrl(QUrl::fromLocalFile(dataDirectory));
 }
 
-void openHelpDocument() {
-    shellOpenUrl(QUrl::fromLocalFile(program().resourceDirectory + QStringLiteral("帮助文档/index.html")));
+void openHelpDocument(const QString& resourceDirectory) {
+    shellOpenUrl(QUrl::fromLocalFile(resourceDirectory + QStringLiteral("帮助文档/index.html")));
 }
 
 void openOfficialWebsite() {
@@ -53,27 +49,30 @@ void showAboutBox() {
 
 void newCaseFromTray(MainWindow& window) {
     showPrograms();
-    clickMainWindowButton(window, QStringLiteral("按钮_新建病例"));
+    window.controls().newCase->click();
 }
 
 void advancedQueryFromTray(MainWindow& window) {
     showPrograms();
-    clickMainWindowButton(window, QStringLiteral("按钮_病例高级查询"));
+    window.controls().advancedQuery->click();
 }
 
 void connectProgramCommands(MainWindow& window) {
     MainWindow* main = &window;
-    connectItem(window, QStringLiteral("查看_打开病例数据目录"), &openDataFolder);
-    connectItem(window, QStringLiteral("查看_退出"), [main] { exitProgram(*main); });
-    connectItem(window, QStringLiteral("关于_官方网站"), &openOfficialWebsite);
-    connectItem(window, QStringLiteral("关于_软件帮助"), &openHelpDocument);
-    connectItem(window, QStringLiteral("关于_关于程序"), &showAboutBox);
+    const MainMenus& menus = window.menus();
+    const QString dataDirectory = window.values().dataDirectory;
+    const QString resourceDirectory = window.values().resourceDirectory;
+    connectItem(window, menus.openDataFolder, [dataDirectory] { openDataFolder(dataDirectory); });
+    connectItem(window, menus.exit, [main] { exitProgram(*main); });
+    connectItem(window, menus.website, &openOfficialWebsite);
+    connectItem(window, menus.help, [resourceDirectory] { openHelpDocument(resourceDirectory); });
+    connectItem(window, menus.about, &showAboutBox);
 
-    connectItem(window, QStringLiteral("托盘菜单_新建病例"), [main] { newCaseFromTray(*main); });
-    connectItem(window, QStringLiteral("托盘菜单_病例高级查询"), [main] { advancedQueryFromTray(*main); });
-    connectItem(window, QStringLiteral("托盘菜单_官方网站"), &openOfficialWebsite);
-    connectItem(window, QStringLiteral("托盘菜单_关于"), &showAboutBox);
-    connectItem(window, QStringLiteral("托盘菜单_退出"), [main] { exitProgram(*main); });
+    connectItem(window, menus.trayNewCase, [main] { newCaseFromTray(*main); });
+    connectItem(window, menus.trayAdvancedQuery, [main] { advancedQueryFromTray(*main); });
+    connectItem(window, menus.trayWebsite, &openOfficialWebsite);
+    connectItem(window, menus.trayAbout, &showAboutBox);
+    connectItem(window, menus.trayExit, [main] { exitProgram(*main); });
 }
 
 }  // namespace qarn

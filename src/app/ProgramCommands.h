@@ -14,8 +14,8 @@ QString aboutText(const QString& version);
 
 // The small commands of MainWindow's menus and of the tray menu. Opening a folder, a document or an
 // address reports nothing when the system cannot open it.
-void openDataFolder();
-void openHelpDocument();
+void openDataFolder(const QString& dataDirectory);
+void openHelpDocument(const QString& resourceDirectory);
 void openOfficialWebsite();
 void showAboutBox();
 

@@ -1,9 +1,9 @@
 #include "app/ProgramExit.h"
 
 #include "app/MainWindow.h"
-#include "backup/ExitBackup.h"
+#include "app/ProgramValues.h"
+#include "backup/BackupOpeners.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
@@ -13,12 +13,6 @@ namespace {
 
 const char* const closingWithoutQuestion = "qarnClosingWithoutQuestion";
 const char* const windowEnded = "qarnWindowEnded";
-
-void closeDatabase() {
-    // The shared cursor goes first: it reads through the database.
-    program().cursor.close();
-    program().database.close();
-}
 
 void removeTrayIcon(MainWindow& window) {
     if (QSystemTrayIcon* icon = window.trayIcon()) icon->hide();
@@ -33,8 +27,8 @@ QString closeQuestion() {
 }
 
 void exitProgram(MainWindow& window) {
-    closeDatabase();
-    runExitBackupIfDue();
+    window.values().close();
+    runExitBackupIfDue(window.values());
     removeTrayIcon(window);
     window.setProperty(closingWithoutQuestion, true);
     window.close();
@@ -55,8 +49,8 @@ bool mayCloseMainWindow(MainWindow& window) {
 void mainWindowWillBeDestroyed(MainWindow& window) {
     if (window.property(windowEnded).toBool()) return;
     window.setProperty(windowEnded, true);
-    closeDatabase();
-    runExitBackupIfDue();
+    window.values().close();
+    runExitBackupIfDue(window.values());
     removeTrayIcon(window);
 }
 

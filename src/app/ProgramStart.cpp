@@ -1,10 +1,11 @@
 #include "app/ProgramStart.h"
 
 #include "app/MainWindow.h"
+#include "app/ProgramValues.h"
 #include "app/Startup.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Fonts.h"
-#include "ui/ProgramValues.h"
+#include "ui/ScaleWindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,8 +20,7 @@ int primaryScreenDpi() {
 }  // namespace
 
 void releaseProgramValues() {
-    program().cursor.close();
-    program().database.close();
+    program().close();
 }
 
 int runProgram(int argc, char** argv) {
@@ -33,11 +33,11 @@ int runProgram(int argc, char** argv) {
 
     resetProgramValues(QCoreApplication::applicationDirPath());
     setProgramEndCleanup(&releaseProgramValues);
-    program().screenDpi = primaryScreenDpi();
+    setScreenDpi(primaryScreenDpi());
 
     int exitCode = 0;
     {
-        MainWindow window;
+        MainWindow window(program());
         if (!runStartupSequence(window)) return 1;
         window.show();
         exitCode = QApplication::exec();

@@ -1,21 +1,26 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "app/OpenDatabase.h"
+#include "app/ProgramValues.h"
 #include "datastore/SettingsKeys.h"
-#include "doctors/DoctorCheck.h"
-#include "patients/PatientList.h"
+#include "doctors/DoctorOpeners.h"
+#include "patients/PatientListController.h"
 #include "platform/Directories.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
 #include "ui/EditFormat.h"
 #include "ui/Messages.h"
-#include "ui/OpenDatabase.h"
-#include "ui/ProgramValues.h"
 #include "ui/ScaleWindow.h"
+#include "ui/SoundCues.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 namespace qarn {
@@ -25,7 +30,7 @@ namespace {
 const QString singleInstanceName = QStringLiteral("qarn病例管理系统.single-instance");
 
 void setFuzzySearchItems(MainWindow& window) {
-    const QString mode = programSettings().read(settingkeys::otherSection, settingkeys::fuzzySearch);
+    const QString mode = window.values().settings().read(settingkeys::otherSection, settingkeys::fuzzySearch);
     window.fuzzyNameItem()->setChecked(mode == QLatin1String("1"));
     window.fuzzyNumberItem()->setChecked(mode == QLatin1String("2"));
 }
@@ -36,13 +41,14 @@ void anchorMainWindowControls(MainWindow& window) {
     LayoutAnchors& anchors = window.anchors();
     QWidget* area = window.clientArea();
     anchors.attach(area, true);
-    auto control = [area](const char* name) { return area->findChild<QWidget*>(QString::fromUtf8(name)); };
-    for (const char* name : {"透明标签1", "编辑框_搜索", "按钮_搜索患者", "按钮_新建病例", "按钮_病例高级查询"}) {
-        anchors.registerControl(control(name), true, true, false, false, 0, 0);
+    const MainWindowControls& c = window.controls();
+    for (QWidget* control : std::initializer_list<QWidget*>{c.phoneLabel, c.searchBox, c.searchButton, c.newCase,
+                                                            c.advancedQuery}) {
+        anchors.registerControl(control, true, true, false, false, 0, 0);
     }
-    anchors.registerControl(control("列表框_患者信息"), true, true, true, true, 100, 100);
-    for (const char* name : {"按钮_增加病例记录", "按钮_修改患者基本信息", "按钮_删除患者", "按钮_打印处置单"}) {
-        anchors.registerControl(control(name), true, false, false, true, 100, 90);
+    anchors.registerControl(c.patientList, true, true, true, true, 100, 100);
+    for (QWidget* control : {c.addCase, c.editPatient, c.deletePatient, c.printDisposal}) {
+        anchors.registerControl(control, true, false, false, true, 100, 90);
     }
 }
 
@@ -61,8 +67,7 @@ QString reportLibraryFileName() {
 }
 
 bool runStartupSequence(MainWindow& window) {
-    ProgramValues& values = program();
-    values.programVersion = 4;
+    ProgramValues& values = window.values();
 
     if (!claimSingleInstance(singleInstanceName)) {
         showMessage({alreadyRunningMessage(), QStringLiteral("友情提醒:"), MessageIcon::Information, MessageButtons::Ok,
@@ -73,8 +78,6 @@ bool runStartupSequence(MainWindow& window) {
 
     sharedEditFormat().pointSize = 21;
     sharedEditFormat().color = Qt::black;
-    values.patientListIsSearchResult = false;
-    values.patientListNext = 1;
 
     ensureDirectory(values.dataDirectory);
     ensureDirectory(values.resourceDirectory);
@@ -95,19 +98,20 @@ bool runStartupSequence(MainWindow& window) {
     window.showTrayIcon();
     values.hotKeyId = window.registerHotKey();
 
-    if (!openDatabase()) return false;
-    if (!createMissingTables()) return false;
+    if (!openDatabase(values)) return false;
+    if (!createMissingTables(values)) return false;
 
-    Settings settings = programSettings();
+    Settings settings = values.settings();
     if (!settings.fileExists()) writeDefaultSettings(settings);
 
-    loadPatientPage(true);
+    window.patientList().loadPatientPage(true);
 
     QTimer* doctorTimer = window.doctorTimer();
     doctorTimer->setInterval(1);
-    QObject::connect(doctorTimer, &QTimer::timeout, doctorTimer, [doctorTimer] {
+    ProgramValues* shared = &values;
+    QObject::connect(doctorTimer, &QTimer::timeout, doctorTimer, [doctorTimer, shared] {
         doctorTimer->stop();
-        checkDoctorsAtStartup();
+        checkDoctorsAtStartup(*shared);
     });
     doctorTimer->start();
 

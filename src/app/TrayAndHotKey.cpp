@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowSet.h"
 #include "platform/GlobalHotKey.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <QGuiApplication>
 
@@ -19,7 +19,7 @@ void handleTrayActivation(MainWindow& window, QSystemTrayIcon::ActivationReason 
 }
 
 void handleHotKey(MainWindow& window, int id) {
-    if (id == 0 || id != program().hotKeyId) return;
+    if (id == 0 || id != window.values().hotKeyId) return;
     if (window.isMinimized() || window.isMaximized()) {
         showPrograms();
     } else {

@@ -1,8 +1,8 @@
-#include "backup/AutoBackup.h"
+#include "backup/BackupOpeners.h"
 
 namespace qarn {
 
-// Archiving arrives with the backup feature; the save windows already call this at the right moment.
-void runAfterSaveBackup() {}
+// Archiving comes later, with the backup feature; the save windows already call this at the right moment.
+void runAfterSaveBackup(ClinicRecords&) {}
 
 }  // namespace qarn

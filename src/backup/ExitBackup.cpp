@@ -1,8 +1,8 @@
-#include "backup/ExitBackup.h"
+#include "backup/BackupOpeners.h"
 
 namespace qarn {
 
-// Archiving arrives with the backup feature; the exit paths already call this at the right moments.
-void runExitBackupIfDue() {}
+// Archiving comes later, with the backup feature; the exit paths already call this at the right moments.
+void runExitBackupIfDue(ClinicRecords&) {}
 
 }  // namespace qarn

@@ -1,14 +1,20 @@
 #include "cases/AddCaseWindow.h"
 
-#include "backup/AutoBackup.h"
+#include "backup/BackupOpeners.h"
+#include "cases/CaseOpeners.h"
+#include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
-#include "printing/CasePrinting.h"
-#include "templates/TemplatePicker.h"
+#include "printing/PrintOpeners.h"
+#include "records/CaseStore.h"
+#include "records/ClinicRecords.h"
+#include "records/IdentityCard.h"
+#include "records/PatientStore.h"
+#include "records/VisitTime.h"
+#include "templates/TemplateOpeners.h"
 #include "text/GbkText.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -29,7 +35,8 @@ void showPrompt(const QString& text, const QString& title) {
 
 }  // namespace
 
-AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
+AddCaseWindow::AddCaseWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent)
+    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId) {
     setObjectName(QStringLiteral("AddCaseWindow"));
     case_ = buildCaseControls(this);
     buttons_ = buildCaseButtons(this);
@@ -37,19 +44,19 @@ AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(case_.panel, 1);
     layout->addLayout(buttons_.row);
 
-    installCasePhrasePickers(case_.texts);
+    installCasePhrasePickers(records_, case_.texts);
     connect(buttons_.add, &QPushButton::clicked, this, [this] { save(Command::Add); });
     connect(buttons_.printReport, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintReport); });
     connect(buttons_.printDisposal, &QPushButton::clicked, this, [this] { save(Command::SaveAndPrintDisposal); });
-    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
+    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(records_, case_.texts); });
     connect(buttons_.cancel, &QPushButton::clicked, this, [this] {
-        program().currentMedicalRecordId.clear();
+        records_.currentMedicalRecordId.clear();
         reject();
     });
 
-    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal);
+    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal, records_.settings());
     prepareVisitTime(case_, currentDateTime());
-    if (!fillDoctorList(*case_.doctor)) {
+    if (!fillDoctorList(*case_.doctor, records_)) {
         showError(QStringLiteral("医师表打开失败。"));
         endProgram(0);
         return;
@@ -61,12 +68,12 @@ AddCaseWindow::AddCaseWindow(QWidget* parent) : QDialog(parent) {
 }
 
 bool AddCaseWindow::findPatientAndTitle() {
-    if (!findPatientByRecordId(program().currentMedicalRecordId)) {
+    if (!findPatientByRecordId(records_.cursor, records_.database, medicalRecordId_)) {
         showError(QStringLiteral("无法读取病历号，无法设置窗口标题。"));
         endProgram(0);
         return false;
     }
-    const PatientFields patient = readCurrentPatient();
+    const Patient patient = readCurrentPatient(records_.cursor);
     setWindowTitle(QStringLiteral("患者：") + patient.name + QStringLiteral("；病例记录增加"));
     setAccessibleName(windowTitle());
     patientAge_ = patient.age;
@@ -74,8 +81,8 @@ bool AddCaseWindow::findPatientAndTitle() {
 }
 
 void AddCaseWindow::offerLastCase() {
-    CaseFields last;
-    const bool found = findLastAddedCase(program().currentMedicalRecordId, last);
+    const std::optional<CaseRecord> found = findLastAddedCase(records_.cursor, records_.database, medicalRecordId_);
+    const CaseRecord last = found.value_or(CaseRecord{});
     MessageRequest question;
     question.text = QStringLiteral("是否导入该患者最后一条病例？\r\n诊断：") +
                     cutToGbkBytes(last.texts[diagnosisText], 100) + QStringLiteral("\r\n主诉：") +
@@ -89,49 +96,45 @@ void AddCaseWindow::offerLastCase() {
 }
 
 void AddCaseWindow::save(Command command) {
-    if (command != Command::Add) askForClinicName();
+    if (command != Command::Add) askForClinicName(records_.settings());
     const CaseTexts texts = caseTextsOf(case_);
     if (allCaseTextsEmpty(texts)) {
         showPrompt(QStringLiteral("请至少输入一项患者病情后在进行添加。"), QStringLiteral("提示"));
         return;
     }
     const QDateTime visitTime =
-        composeVisitDateTime(case_.visitDate->text(), case_.hour->currentText(), case_.minute->currentText());
-    CaseFields fields;
+        typedVisitTime(case_.visitDate->text(), case_.hour->currentText(), case_.minute->currentText())
+            .value_or(currentVisitMinute());
+    CaseRecord fields;
     fields.treatmentId = case_.treatmentId->text();
     fields.texts = texts;
     fields.doctor = case_.doctor->currentText();
-    fields.visitDate =
-        composeVisitTime(case_.visitDate->text(), case_.hour->currentText(), case_.minute->currentText());
-    fields.medicalRecordId = program().currentMedicalRecordId;
+    fields.visitDate = storedVisitTimeText(visitTime);
+    fields.medicalRecordId = medicalRecordId_;
     fields.age = patientAge_;
-    if (!addCaseRecord(fields)) {
+    if (!addCaseRecord(records_.cursor, records_.database, fields)) {
         showError(QStringLiteral("病例数据添加失败！"));
         return;
     }
     if (command == Command::Add) showPrompt(QStringLiteral("患者病例添加成功！"), QStringLiteral("恭喜"));
-    runAfterSaveBackup();
+    runAfterSaveBackup(records_);
     if (command != Command::Add) {
-        EnteredCase entered;
-        entered.treatmentId = fields.treatmentId;
-        entered.texts = texts;
-        entered.doctor = fields.doctor;
-        entered.visitTime = visitTime;
-        entered.department = case_.department->currentText();
-        const PrintedPatient patient = printedPatientOfRecord(fields.medicalRecordId);
+        const EnteredCase entered{fields, visitTime, case_.department->currentText()};
+        const Patient patient =
+            findPatient(records_.cursor, records_.database, fields.medicalRecordId).value_or(Patient{});
         if (command == Command::SaveAndPrintReport) {
-            printEnteredCaseReport(patient, entered);
+            printEnteredCaseReport(records_, patient, entered);
         } else {
-            printEnteredDisposalForm(patient, entered);
+            printEnteredDisposalForm(records_, patient, entered);
         }
     }
     accept();
 }
 
-void openAddCaseWindowFor(const QString& medicalRecordId) {
-    program().currentMedicalRecordId = medicalRecordId;
-    if (findPatientByRecordId(medicalRecordId)) {
-        const PatientFields patient = readCurrentPatient();
+void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId) {
+    records.currentMedicalRecordId = medicalRecordId;
+    if (findPatientByRecordId(records.cursor, records.database, medicalRecordId)) {
+        const Patient patient = readCurrentPatient(records.cursor);
         if (const auto idCardAge = idCardAgeOfRegisteredPatient(patient.idCardNo, currentDateTime().date().year())) {
             const int age = *idCardAge;
             if (age < 0 || age > 151) {
@@ -148,18 +151,18 @@ void openAddCaseWindowFor(const QString& medicalRecordId) {
                 question.icon = MessageIcon::Question;
                 question.buttons = MessageButtons::YesNo;
                 if (showMessage(question) == MessageAnswer::Yes) {
-                    if (!writeAgeOfCurrentPatient(age)) {
+                    if (!writeAgeOfCurrentPatient(records.cursor, age)) {
                         showError(QStringLiteral("写年龄错误。"));
                         return;
                     }
                     showPrompt(QStringLiteral("恭喜，年龄信息已更新。\r\n当前患者") + patient.name +
-                                   QStringLiteral("的年龄为：%1岁。").arg(program().cursor.readInt(patientcolumn::age)),
+                                   QStringLiteral("的年龄为：%1岁。").arg(records.cursor.readInt(patientcolumn::age)),
                                QStringLiteral("提示"));
                 }
             }
         }
     }
-    AddCaseWindow window;
+    AddCaseWindow window(records, medicalRecordId);
     if (!window.isReady()) return;
     openModal(window);
 }

@@ -1,18 +1,22 @@
 #pragma once
 
-#include "patients/NewCaseForm.h"
+#include "ui/CaseFormControls.h"
+
+#include <QString>
 
 #include <QDialog>
 
 namespace qarn {
 
-// A further case for the patient in currentMedicalRecordId, saved without a transaction.
+struct ClinicRecords;
+
+// A further case for a patient, saved without a transaction.
 class AddCaseWindow : public QDialog {
     Q_OBJECT
 public:
-    // Prepares the form, finds the patient (the program ends when it is gone) and offers
-    // the patient's last added case.
-    explicit AddCaseWindow(QWidget* parent = nullptr);
+    // Prepares the form, finds the patient with that case-record number (the program ends when
+    // it is gone) and offers the patient's last added case.
+    AddCaseWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent = nullptr);
     // False when preparing found no patient or no doctors table (the program then ends).
     bool isReady() const { return ready_; }
 
@@ -22,14 +26,12 @@ private:
     void offerLastCase();
     void save(Command command);
 
+    ClinicRecords& records_;
+    const QString medicalRecordId_;
     CaseControls case_;
     CaseButtons buttons_;
     int patientAge_ = 0;  // read once when the window opens
     bool ready_ = false;
 };
-
-// Opens AddCaseWindow for the patient with that case-record number, after checking the
-// registered age against the ID-card number (which may stop the opening).
-void openAddCaseWindowFor(const QString& medicalRecordId);
 
 }  // namespace qarn

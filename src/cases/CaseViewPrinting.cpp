@@ -2,7 +2,7 @@
 
 namespace qarn {
 
-// The case report arrives with the printing feature; the viewer's button already calls this.
-void printFromCaseView(QWidget&) {}
+// The case report comes later, with the printing feature; the viewer's button already calls this.
+void printFromCaseView(ClinicRecords&, const QString&, int, const QString&) {}
 
 }  // namespace qarn

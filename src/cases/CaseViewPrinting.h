@@ -1,11 +1,14 @@
 #pragma once
 
-class QWidget;
+#include <QString>
 
 namespace qarn {
 
-// The viewer's "打印/导出": prints the case report of the visit chosen in the viewer's date list,
-// or of all visits, with the viewer's print date.
-void printFromCaseView(QWidget& caseViewWindow);
+struct ClinicRecords;
+
+// The viewer's "打印/导出": prints the case report of the case at a record number of `cases`, or of
+// all visits of the patient when the number is 0, with the viewer's print date.
+void printFromCaseView(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                       const QString& printDate);
 
 }  // namespace qarn

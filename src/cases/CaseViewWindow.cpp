@@ -1,14 +1,16 @@
 #include "cases/CaseViewWindow.h"
 
-#include "cases/CaseTextComposer.h"
+#include "cases/CaseOpeners.h"
 #include "cases/CaseViewPrinting.h"
-#include "cases/CaseViewRecords.h"
 #include "cases/EditCaseWindow.h"
 #include "datastore/SettingsKeys.h"
-#include "patients/PatientStore.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
-#include "templates/TemplateFromCase.h"
+#include "records/CaseStore.h"
+#include "records/CaseText.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientStore.h"
+#include "templates/TemplateOpeners.h"
 #include "text/DateTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
@@ -16,7 +18,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
+#include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -44,9 +46,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || held != Qt::NoModifier) return false;
+        if (!isPlainEnter(*static_cast<QKeyEvent*>(event))) return false;
         to_.setFocus();
         return true;
     }
@@ -57,7 +57,8 @@ private:
 
 }  // namespace
 
-CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
+CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent)
+    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId) {
     setObjectName(QStringLiteral("CaseViewWindow"));
     setAccessibleName(QStringLiteral("患者病例查看"));
     setWindowTitle(QString());
@@ -112,14 +113,18 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
     connect(editButton_, &QPushButton::clicked, this, &CaseViewWindow::editCase);
     connect(deleteButton_, &QPushButton::clicked, this, &CaseViewWindow::deleteCase);
     connect(templateButton_, &QPushButton::clicked, this, &CaseViewWindow::addAsTemplate);
-    connect(printButton_, &QPushButton::clicked, this, [this] { printFromCaseView(*this); });
+    connect(printButton_, &QPushButton::clicked, this, [this] {
+        const int item = dateList_->currentIndex();
+        printFromCaseView(records_, medicalRecordId_, item >= 1 ? visitRecordNos_.value(item) : 0,
+                          printDate_->text());
+    });
     // The delete button is left without a key of its own, so Enter cannot delete a case by accident.
     for (QPushButton* button : {copyButton_, editButton_, templateButton_, printButton_}) makeEnterClick(*button);
     dateList_->installEventFilter(new EnterMovesFocus(*dateList_, *content_));
     installDateEditCheck(*printDate_, DateBoxKind::PrintDate);
 
     printDate_->setText(chineseDateMinuteText(currentDateTime()));
-    const QString customDate = programSettings().read(settingkeys::printSection, settingkeys::customPrintDate);
+    const QString customDate = records_.settings().read(settingkeys::printSection, settingkeys::customPrintDate);
     printDate_->setReadOnly(customDate == QStringLiteral("0"));
     applySharedEditFormat(*printDate_);
 
@@ -131,16 +136,15 @@ CaseViewWindow::CaseViewWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void CaseViewWindow::fillDateList() {
-    const QList<PatientVisit> visits = patientVisits(program().currentMedicalRecordId);
+    const QList<PatientVisit> visits = patientVisits(records_.cursor, records_.database, medicalRecordId_);
     QSignalBlocker blocker(dateList_);
     dateList_->clear();
     dateList_->addItem(allVisitsItem);
     dateList_->setCurrentIndex(0);
     // Element k belongs to item k; element 0 stands for "全部病例记录" and names no case.
-    QList<int>& recordNos = program().visitRecordNos;
-    recordNos = {0};
+    visitRecordNos_ = {0};
     for (const PatientVisit& visit : visits) {
-        recordNos.append(visit.recordNo);
+        visitRecordNos_.append(visit.recordNo);
         dateList_->addItem(dateTimeText(visit.visitDate));
     }
 }
@@ -158,33 +162,32 @@ void CaseViewWindow::showContent() {
 void CaseViewWindow::showSingleVisit(int item) {
     deleteButton_->setVisible(true);
     templateButton_->setVisible(true);
-    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
+    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
     if (!patient) {
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         endProgram(1);
         return;
     }
-    const QString clinic = programSettings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    const QList<int>& recordNos = program().visitRecordNos;
-    if (item >= recordNos.size()) return;
-    const std::optional<CaseTextFields> visit = readCaseTextAt(recordNos[item]);
+    const QString clinic = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    if (item >= visitRecordNos_.size()) return;
+    const std::optional<CaseRecord> visit = readCaseAt(records_.cursor, records_.database, visitRecordNos_[item]);
     if (!visit) return;
-    setContent(composePatientPart(clinic, *patient, true) + composeCaseBlock(*visit));
-    program().selectedCaseRecordNo = recordNos[item];
+    setContent(composePatientHeading(clinic, *patient, true) + composeCaseBlock(*visit));
+    selectedCaseRecordNo_ = visitRecordNos_[item];
 }
 
 void CaseViewWindow::showAllVisits() {
     deleteButton_->setVisible(false);
     templateButton_->setVisible(false);
-    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
+    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
     if (!patient) {
         showError(QStringLiteral("11未找到个人数据！"), QStringLiteral("错误"));
         closeViewer();
         return;
     }
-    const QString clinic = programSettings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    QString text = composePatientPart(clinic, *patient, false);
-    for (const CaseTextFields& visit : readPatientCases(program().currentMedicalRecordId)) {
+    const QString clinic = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    QString text = composePatientHeading(clinic, *patient, false);
+    for (const CaseRecord& visit : readPatientCases(records_.cursor, records_.database, medicalRecordId_)) {
         text += composeCaseBlock(visit);
     }
     setContent(text);
@@ -220,13 +223,13 @@ void CaseViewWindow::deleteCase() {
         return;
     }
     if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
-    const QList<int>& recordNos = program().visitRecordNos;
-    if (!selectTable(CasesTable) || item >= recordNos.size() || !program().cursor.gotoRecord(recordNos[item])) {
+    if (!records_.selectTable(CasesTable) || item >= visitRecordNos_.size() ||
+        !records_.cursor.gotoRecord(visitRecordNos_[item])) {
         showError(QStringLiteral("无法定位至记录指针。"), QStringLiteral("错误"));
         endProgram(1);
         return;
     }
-    if (!program().cursor.deleteCurrent()) {
+    if (!records_.cursor.deleteCurrent()) {
         showError(QStringLiteral("患者病例删除失败。"), QStringLiteral("错误"));
         endProgram(1);
         return;
@@ -241,14 +244,14 @@ void CaseViewWindow::editCase() {
         dateList_->setFocus();
         return;
     }
-    openEditCaseWindow();
+    openEditCaseWindow(records_, medicalRecordId_, visitRecordNos_.value(dateList_->currentIndex()));
     // The record numbers may name other cases now; read everything again from "全部病例记录".
     fillDateList();
     showContent();
 }
 
 void CaseViewWindow::addAsTemplate() {
-    if (addCaseAsTemplate(*this)) closeViewer();
+    if (addCaseAsTemplate(records_, selectedCaseRecordNo_)) closeViewer();
 }
 
 void CaseViewWindow::closeViewer() {
@@ -256,8 +259,8 @@ void CaseViewWindow::closeViewer() {
     reject();
 }
 
-void openCaseViewWindow() {
-    CaseViewWindow window;
+void openCaseViewWindow(ClinicRecords& records, const QString& medicalRecordId) {
+    CaseViewWindow window(records, medicalRecordId);
     if (window.closedWhileOpening()) return;
     openModal(window);
 }

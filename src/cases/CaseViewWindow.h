@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QComboBox;
@@ -10,16 +11,23 @@ class QTextEdit;
 
 namespace qarn {
 
-// All stored data of the patient named by currentMedicalRecordId as one read-through text, by
+struct ClinicRecords;
+
+// All stored data of one patient as one read-through text, by
 // visit: copy, edit, delete a case, make it a template, print it.
 class CaseViewWindow : public QDialog {
 public:
-    explicit CaseViewWindow(QWidget* parent = nullptr);
+    CaseViewWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent = nullptr);
 
     // True when the window closed itself while it was being prepared (its patient is gone).
     bool closedWhileOpening() const { return closedWhileOpening_; }
     // The text on show, with the program's "\r\n" line breaks.
     QString contentText() const { return contentText_; }
+    // The record numbers in `cases` of the date list's items; element 0 stands for
+    // "全部病例记录" and names no case.
+    const QList<int>& visitRecordNos() const { return visitRecordNos_; }
+    // The case last shown on its own (0 before any).
+    int selectedCaseRecordNo() const { return selectedCaseRecordNo_; }
 
 private:
     void fillDateList();
@@ -33,6 +41,10 @@ private:
     void addAsTemplate();
     void closeViewer();
 
+    ClinicRecords& records_;
+    const QString medicalRecordId_;
+    QList<int> visitRecordNos_{0};
+    int selectedCaseRecordNo_ = 0;
     QComboBox* dateList_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QPushButton* editButton_ = nullptr;
@@ -45,8 +57,5 @@ private:
     bool opening_ = true;
     bool closedWhileOpening_ = false;
 };
-
-// Opens the case viewer modally for the patient named by currentMedicalRecordId.
-void openCaseViewWindow();
 
 }  // namespace qarn

@@ -1,19 +1,20 @@
 #include "cases/EditCaseWindow.h"
 
-#include "backup/AutoBackup.h"
-#include "cases/CaseViewRecords.h"
-#include "cases/EditCaseRecord.h"
-#include "patients/NewCaseForm.h"
-#include "patients/PatientStore.h"
+#include "backup/BackupOpeners.h"
+#include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
-#include "templates/TemplatePicker.h"
+#include "records/CaseStore.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientStore.h"
+#include "records/VisitTime.h"
+#include "templates/TemplateOpeners.h"
 #include "text/DateTexts.h"
+#include "ui/CaseFormControls.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -27,24 +28,6 @@
 
 namespace qarn {
 namespace {
-
-struct TextField {
-    const char16_t* name;
-    const char16_t* label;
-};
-
-// The nine case texts in column order.
-constexpr std::array<TextField, 9> textFields = {{
-    {u"编辑框_主诉", u"主诉："},
-    {u"编辑框_现病史", u"现病史："},
-    {u"编辑框_体格检查", u"体格检查："},
-    {u"编辑框_既往史", u"既往史："},
-    {u"编辑框_诊断", u"诊断："},
-    {u"编辑框_治疗原则", u"治疗原则："},
-    {u"编辑框_处方", u"处方/处置："},
-    {u"编辑框_医生批注", u"医生批注："},
-    {u"编辑框_备注", u"备注："},
-}};
 
 constexpr int highestAge = 150;
 
@@ -62,7 +45,9 @@ Control* makeControl(QWidget* parent, const QString& name, const QString& access
 
 }  // namespace
 
-EditCaseWindow::EditCaseWindow(QWidget* parent) : QDialog(parent) {
+EditCaseWindow::EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                               QWidget* parent)
+    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId), caseRecordNo_(caseRecordNo) {
     setObjectName(QStringLiteral("EditCaseWindow"));
     setAccessibleName(QStringLiteral("编辑病例"));
     buildControls();
@@ -97,11 +82,10 @@ void EditCaseWindow::buildControls() {
     addLabelled(QStringLiteral("年龄："), age_, 1);
 
     auto* grid = new QGridLayout;
-    for (std::size_t i = 0; i < textFields.size(); ++i) {
-        const QString label = text16(textFields[i].label);
-        QString accessible = label;
-        accessible.chop(1);  // without the colon
-        texts_[i] = makeControl<QTextEdit>(this, text16(textFields[i].name), accessible);
+    for (std::size_t i = 0; i < caseTextFields.size(); ++i) {
+        const QString accessible = text16(caseTextFields[i].heading);
+        const QString label = accessible + QStringLiteral("：");
+        texts_[i] = makeControl<QTextEdit>(this, text16(caseTextFields[i].objectName), accessible);
         texts_[i]->setAcceptRichText(false);
         texts_[i]->setTabChangesFocus(true);
         auto* caption = new QLabel(label, this);
@@ -112,7 +96,7 @@ void EditCaseWindow::buildControls() {
         grid->addWidget(texts_[i], row + 1, column);
         grid->setRowStretch(row + 1, 1);
     }
-    installCasePhrasePickers(texts_);
+    installCasePhrasePickers(records_, texts_);
 
     const QSize buttonSize(200, 64);
     templateButton_ =
@@ -130,27 +114,27 @@ void EditCaseWindow::buildControls() {
     layout->addLayout(grid, 1);
     layout->addLayout(bottom);
 
-    connect(templateButton_, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
+    connect(templateButton_, &QPushButton::clicked, this, [this] { importTemplateInto(records_, texts_); });
     connect(saveButton_, &QPushButton::clicked, this, &EditCaseWindow::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void EditCaseWindow::prepare() {
-    const std::optional<PatientFields> patient = findPatientFields(program().currentMedicalRecordId);
+    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
 
     hour_->addItems(numberTexts(0, 23));
     minute_->addItems(numberTexts(0, 59));
     age_->addItems(numberTexts(0, highestAge));
-    fillDoctorList(*doctor_);
+    fillDoctorList(*doctor_, records_);
 
     for (QTextEdit* text : texts_) applySharedEditFormat(*text);
     applySharedEditFormat(*treatmentId_);
     applySharedEditFormat(*visitDate_);
 
     // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
-    const std::optional<CaseTextFields> stored = readCaseTextAt(program().selectedCaseRecordNo);
-    const CaseTextFields visit = stored.value_or(CaseTextFields{});
+    const std::optional<CaseRecord> stored = readCaseAt(records_.cursor, records_.database, caseRecordNo_);
+    const CaseRecord visit = stored.value_or(CaseRecord{});
     const QDateTime visitTime = readStoredVisitTime(visit.visitDate).value_or(currentDateTime());
     visitDate_->setText(chineseDateText(visitTime.date()));
     hour_->setCurrentIndex(visitTime.time().hour());
@@ -174,23 +158,27 @@ void EditCaseWindow::prepare() {
 }
 
 void EditCaseWindow::save() {
-    CaseTextFields fields;
+    CaseRecord fields;
     fields.treatmentId = treatmentId_->text();
     for (std::size_t i = 0; i < texts_.size(); ++i) fields.texts[i] = texts_[i]->toPlainText();
     fields.doctor = doctor_->currentText();
-    fields.visitDate = composeStoredVisitTime(visitDate_->text(), hour_->currentText(), minute_->currentText());
+    // A date that cannot be read counts as 100年1月1日, as date texts do.
+    const QDateTime visitTime = typedVisitTime(visitDate_->text(), hour_->currentText(), minute_->currentText())
+                                    .value_or(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+    fields.visitDate = storedVisitTimeText(visitTime);
+    fields.medicalRecordId = medicalRecordId_;
     fields.age = age_->currentText().toInt();
-    if (!storeEditedCase(program().selectedCaseRecordNo, program().currentMedicalRecordId, fields)) {
+    if (!storeEditedCase(records_.cursor, records_.database, caseRecordNo_, fields)) {
         showError(QStringLiteral("修改病例失败，问题在按钮_确定修改。"), QStringLiteral("错误"));
         return;
     }
     showInformation(QStringLiteral("病例修改成功！"), QStringLiteral("恭喜"));
-    runAfterSaveBackup();
+    runAfterSaveBackup(records_);
     accept();
 }
 
-void openEditCaseWindow() {
-    EditCaseWindow window;
+void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo) {
+    EditCaseWindow window(records, medicalRecordId, caseRecordNo);
     openModal(window);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records/CaseRecord.h"
+
 #include <QDialog>
+#include <QString>
 #include <array>
 
 class QComboBox;
@@ -10,29 +13,36 @@ class QTextEdit;
 
 namespace qarn {
 
-// Changes the case named by selectedCaseRecordNo of the patient named by currentMedicalRecordId.
+struct ClinicRecords;
+
+// Changes one case of a patient: the case at a record number of `cases`, stored again under the
+// patient's case-record number.
 class EditCaseWindow : public QDialog {
 public:
-    explicit EditCaseWindow(QWidget* parent = nullptr);
+    EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                   QWidget* parent = nullptr);
 
 private:
     void buildControls();
     void prepare();
     void save();
 
+    ClinicRecords& records_;
+    const QString medicalRecordId_;
+    const int caseRecordNo_;
     QLineEdit* treatmentId_ = nullptr;
     QComboBox* doctor_ = nullptr;
     QLineEdit* visitDate_ = nullptr;
     QComboBox* hour_ = nullptr;
     QComboBox* minute_ = nullptr;
     QComboBox* age_ = nullptr;
-    std::array<QTextEdit*, 9> texts_{};
+    std::array<QTextEdit*, caseTextFields.size()> texts_{};
     QPushButton* saveButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* templateButton_ = nullptr;
 };
 
 // Opens EditCaseWindow modally; its openers read their lists again when it has closed.
-void openEditCaseWindow();
+void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo);
 
 }  // namespace qarn

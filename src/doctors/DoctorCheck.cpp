@@ -1,17 +1,16 @@
-#include "doctors/DoctorCheck.h"
+#include "doctors/DoctorOpeners.h"
 
-#include "doctors/DoctorWindow.h"
+#include "records/ClinicRecords.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
 
 namespace qarn {
 
-void checkDoctorsAtStartup() {
-    selectTable(DoctorsTable);
-    if (program().cursor.count() == 0) {
+void checkDoctorsAtStartup(ClinicRecords& records) {
+    records.selectTable(DoctorsTable);
+    if (records.cursor.count() == 0) {
         showInformation(QStringLiteral("系统检查到您上未添加医师，您必须添加1位医师以上才可正常使用本系统。"),
                         QStringLiteral("提示"));
-        openDoctorWindow();
+        openDoctorWindow(records);
     }
     // The start-of-day backup steps (backup-folder size warning, backup at the first start of a
     // day) follow here in the same timer tick once the backup feature provides them.

@@ -1,13 +1,14 @@
 #include "doctors/DoctorWindow.h"
 
-#include "doctors/DoctorRecords.h"
-#include "doctors/GbkInputLimit.h"
+#include "doctors/DoctorOpeners.h"
+#include "records/ClinicRecords.h"
+#include "records/DoctorStore.h"
 #include "platform/ProgramEnd.h"
 #include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
+#include "ui/GbkInputLimit.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -38,12 +39,12 @@ constexpr QSize buttonSize(200, 56);
 
 }  // namespace
 
-DoctorWindow::DoctorWindow(QWidget* parent) : QDialog(parent) {
+DoctorWindow::DoctorWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("DoctorWindow"));
     setWindowTitle(QStringLiteral("医师管理"));
     buildControls();
-    selectTable(DoctorsTable);
-    employeeIdBox_->setText(defaultEmployeeNumber(program().cursor.count()));
+    records_.selectTable(DoctorsTable);
+    employeeIdBox_->setText(defaultEmployeeNumber(records_.cursor.count()));
     reloadList();
     move(50, 50);
     resize(1464, 657);
@@ -117,7 +118,7 @@ void DoctorWindow::buildControls() {
 }
 
 void DoctorWindow::reloadList() {
-    const std::vector<QStringList> rows = readDoctorRows(program().cursor);
+    const std::vector<QStringList> rows = readDoctorRows(records_.cursor);
     list_->clearContents();
     list_->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < list_->rowCount(); ++row) {
@@ -138,7 +139,7 @@ void DoctorWindow::addDoctor() {
         nameBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TableCursor& cursor = program().cursor;
+    TableCursor& cursor = records_.cursor;
     if (employeeNumberExists(cursor, employeeIdBox_->text())) {
         showError(QStringLiteral("您输入的工号已经存在，请重新输入。"));
         employeeIdBox_->setFocus(Qt::OtherFocusReason);
@@ -183,7 +184,7 @@ void DoctorWindow::deleteDoctor() {
         list_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TableCursor& cursor = program().cursor;
+    TableCursor& cursor = records_.cursor;
     cursor.gotoRecord(row + 1);
     if (!cursor.deleteCurrent()) {
         showError(QStringLiteral("删除失败！"));
@@ -194,7 +195,7 @@ void DoctorWindow::deleteDoctor() {
 }
 
 void DoctorWindow::reject() {
-    if (program().cursor.count() > 0) {
+    if (records_.cursor.count() > 0) {
         QDialog::reject();
         return;
     }
@@ -209,8 +210,8 @@ void DoctorWindow::reject() {
     QDialog::reject();
 }
 
-int openDoctorWindow() {
-    DoctorWindow window;
+int openDoctorWindow(ClinicRecords& records) {
+    DoctorWindow window(records);
     return openModal(window);
 }
 

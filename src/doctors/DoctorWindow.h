@@ -10,13 +10,15 @@ class QTableWidget;
 
 namespace qarn {
 
+struct ClinicRecords;
+
 // 医师管理: add, list, copy and delete the clinic's doctors. Opened modally only, so the shared
 // cursor stays on the doctors table while it is open.
 class DoctorWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DoctorWindow(QWidget* parent = nullptr);
+    explicit DoctorWindow(ClinicRecords& records, QWidget* parent = nullptr);
 
     void addDoctor();
     void copyDoctor();
@@ -31,6 +33,7 @@ private:
     void reloadList();
     int selectedRow() const;
 
+    ClinicRecords& records_;
     QLineEdit* nameBox_ = nullptr;
     QComboBox* genderBox_ = nullptr;
     QLineEdit* phoneBox_ = nullptr;
@@ -40,7 +43,5 @@ private:
     QTableWidget* list_ = nullptr;
 };
 
-// Opens DoctorWindow modally; returns its result.
-int openDoctorWindow();
 
 }  // namespace qarn

@@ -1,12 +1,14 @@
 #include "patients/EditPatientWindow.h"
 
-#include "backup/AutoBackup.h"
+#include "backup/BackupOpeners.h"
+#include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientStore.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -17,11 +19,13 @@
 
 namespace qarn {
 
-EditPatientWindow::EditPatientWindow(QWidget* parent) : QDialog(parent) {
+EditPatientWindow::EditPatientWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent)
+    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId) {
     setObjectName(QStringLiteral("EditPatientWindow"));
     setWindowTitle(QStringLiteral("修改患者基本信息"));
     setAccessibleName(windowTitle());
     patient_ = buildPatientControls(this, 2);
+    installPhrasePicker(records_, *patient_.address, addressPhraseCategory);
     saveButton_ = makeEnterButton(this, QStringLiteral("按钮_确定修改"), QStringLiteral("确定修改"), formButtonSize);
     cancelButton_ = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), formButtonSize);
     auto* buttons = new QHBoxLayout;
@@ -40,19 +44,19 @@ EditPatientWindow::EditPatientWindow(QWidget* parent) : QDialog(parent) {
     connect(saveButton_, &QPushButton::clicked, this, &EditPatientWindow::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!findPatientByRecordId(program().currentMedicalRecordId)) {
+    if (!findPatientByRecordId(records_.cursor, records_.database, medicalRecordId_)) {
         showError(QStringLiteral("无法跳到记录号。"));
         endProgram(0);
         return;
     }
-    showPatientFields(patient_, readCurrentPatient());
+    showPatient(patient_, readCurrentPatient(records_.cursor));
     prepareWindow(*this, QSize(1103, 445));
     ready_ = true;
 }
 
 void EditPatientWindow::save() {
     // Nothing is checked: an empty name or telephone number is stored as typed.
-    switch (updatePatientData(program().currentMedicalRecordId, patientFieldsOf(patient_))) {
+    switch (updatePatientData(records_.cursor, records_.database, medicalRecordId_, patientOf(patient_))) {
         case PatientUpdate::NotFound:
             showError(QStringLiteral("无法修改个人信息，因为无法将数据库指针移动至修改的字段。"));
             endProgram(0);
@@ -67,7 +71,7 @@ void EditPatientWindow::save() {
     request.text = QStringLiteral("患者基本信息修改成功！");
     request.title = QStringLiteral("恭喜");
     showMessage(request);
-    runAfterSaveBackup();
+    runAfterSaveBackup(records_);
     accept();
 }
 

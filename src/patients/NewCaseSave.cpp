@@ -1,11 +1,13 @@
 #include "patients/NewCaseSave.h"
 
-#include "backup/AutoBackup.h"
+#include "backup/BackupOpeners.h"
 #include "datastore/SettingsKeys.h"
-#include "patients/PatientList.h"
 #include "platform/ProgramEnd.h"
-#include "printing/CasePrinting.h"
-#include "ui/ProgramValues.h"
+#include "printing/PrintOpeners.h"
+#include "records/ClinicRecords.h"
+#include "records/RecordNumbers.h"
+#include "records/VisitTime.h"
+#include "ui/SoundCues.h"
 
 namespace qarn {
 namespace {
@@ -84,49 +86,50 @@ MessageRequest newCaseFailureMessage(NewCaseCommand command, bool existingPatien
     return {};
 }
 
-NewCaseResult saveNewCase(NewCaseCommand command, NewCaseInput input) {
-    const PatientFields& patient = input.patient;
+NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCaseInput input) {
+    const Patient& patient = input.patient;
     const bool printing = command != NewCaseCommand::Add;
     if (printing) {
-        askForClinicName();
+        askForClinicName(records.settings());
         const QString question =
             command == NewCaseCommand::SaveAndPrintReport
                 ? QStringLiteral("是否要打印并保存患者") + patient.name + QStringLiteral("的病例？")
                 : QStringLiteral("是否要保存患者") + patient.name + QStringLiteral("的病例及打印处置单？");
-        if (!askQuestion(question)) return {NewCaseOutcome::Declined, {}};
+        if (!askQuestion(question)) return {NewCaseOutcome::Declined, {}, {}};
     }
     if (patient.name.isEmpty() || patient.phone.isEmpty()) {
         MessageRequest request;
         request.text = QStringLiteral("患者姓名或手机号不可为空，请输入。");
         request.title = QStringLiteral("错误");
         showMessage(request);
-        return {NewCaseOutcome::Invalid, {}};
+        return {NewCaseOutcome::Invalid, {}, {}};
     }
     NewCaseResult result;
-    result.visitTime = composeVisitDateTime(input.dateText, input.hourText, input.minuteText);
-    CaseFields& firstCase = input.firstCase;
-    firstCase.visitDate = composeVisitTime(input.dateText, input.hourText, input.minuteText);
+    result.visitTime = typedVisitTime(input.dateText, input.hourText, input.minuteText).value_or(currentVisitMinute());
+    CaseRecord& firstCase = input.firstCase;
+    firstCase.visitDate = storedVisitTimeText(result.visitTime);
     firstCase.age = patient.age;
     if (command == NewCaseCommand::SaveAndPrintDisposal) {
         // The department is kept for the next disposal form whether or not the save succeeds.
-        Settings settings = programSettings();
+        Settings settings = records.settings();
         settings.write(settingkeys::printSection, settingkeys::department, input.department);
     }
 
     QString existingNumber;
     const bool existing =
-        findExistingPatient(patient.name, patient.phone, patient.idCardNo, existingNumber) &&
+        findExistingPatient(records.cursor, records.database, patient.name, patient.phone, patient.idCardNo,
+                            existingNumber) &&
         askQuestion(QStringLiteral("该患者已存在。\r\n点击 “是” 将病例内容增加至原有患者。\r\n点击 “否” "
                                    "新建患者并添加病例到新患者。"));
     SaveResult saved;
     if (existing) {
         firstCase.medicalRecordId = existingNumber;
-        saved = addCaseToExistingPatient(firstCase, !printing);
+        saved = addCaseToExistingPatient(records.cursor, records.database, firstCase, !printing);
     } else {
-        input.patient.medicalRecordId = makeUnusedMedicalRecordId();
+        input.patient.medicalRecordId = makeUnusedMedicalRecordId(records.cursor, records.database);
         input.patient.fullSection = firstCase.texts[diagnosisText];
         firstCase.medicalRecordId = input.patient.medicalRecordId;
-        saved = addPatientWithFirstCase(input.patient, firstCase);
+        saved = addPatientWithFirstCase(records.cursor, records.database, input.patient, firstCase);
     }
     if (!saved.ok()) {
         showMessage(newCaseFailureMessage(command, existing, saved));
@@ -136,13 +139,14 @@ NewCaseResult saveNewCase(NewCaseCommand command, NewCaseInput input) {
         return result;
     }
 
-    loadPatientPage(true);
+    Q_EMIT records.events.patientsChanged();
     if (!printing) {
         showSuccess(existing ? QStringLiteral("患者 ") + patient.name + QStringLiteral(" 病例增加成功！")
                              : QStringLiteral("患者病例添加成功！"));
     }
-    if (!existing) runAfterSaveBackup();
+    if (!existing) runAfterSaveBackup(records);
     result.outcome = NewCaseOutcome::Saved;
+    result.savedCase = firstCase;
     return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "patients/PatientStore.h"
+#include "records/CaseRecord.h"
+#include "records/Patient.h"
+#include "records/PatientStore.h"
 #include "ui/Messages.h"
 
 #include <QDateTime>
@@ -8,13 +10,15 @@
 
 namespace qarn {
 
+struct ClinicRecords;
+
 // The three saving buttons of NewCaseWindow; they differ in questions, transactions and messages.
 enum class NewCaseCommand { Add, SaveAndPrintReport, SaveAndPrintDisposal };
 
 // Everything NewCaseWindow's form holds, read from its controls.
 struct NewCaseInput {
-    PatientFields patient;  // number and first diagnosis are filled by the save
-    CaseFields firstCase;   // visit date, number and age are filled by the save
+    Patient patient;       // number and first diagnosis are filled by the save
+    CaseRecord firstCase;  // visit date, number and age are filled by the save
     QString dateText;       // 编辑框_就诊日期
     QString hourText;
     QString minuteText;
@@ -31,11 +35,13 @@ enum class NewCaseOutcome {
 struct NewCaseResult {
     NewCaseOutcome outcome = NewCaseOutcome::Failed;
     QDateTime visitTime;
+    CaseRecord savedCase;  // the case as stored, when saved
 };
 
 // Runs one saving button's steps up to (not including) the printing: questions, the
-// existing-patient lookup, the writes, the list reload, sound, message and after-save backup.
-NewCaseResult saveNewCase(NewCaseCommand command, NewCaseInput input);
+// existing-patient lookup, the writes, the announcement of the changed patients, sound, message and
+// after-save backup.
+NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCaseInput input);
 
 // The error box for a failed save: which button, whether the case went to an existing patient.
 MessageRequest newCaseFailureMessage(NewCaseCommand command, bool existingPatient, const SaveResult& result);

@@ -1,8 +1,11 @@
 #include "patients/NewCaseWindow.h"
 
+#include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
-#include "templates/TemplatePicker.h"
+#include "printing/PrintOpeners.h"
+#include "records/ClinicRecords.h"
+#include "templates/TemplateOpeners.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
@@ -18,7 +21,7 @@
 
 namespace qarn {
 
-NewCaseWindow::NewCaseWindow(QWidget* parent) : QDialog(parent) {
+NewCaseWindow::NewCaseWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("NewCaseWindow"));
     setWindowTitle(QStringLiteral("新建病例"));
     setAccessibleName(windowTitle());
@@ -40,17 +43,18 @@ NewCaseWindow::NewCaseWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(splitter_, 1);
     layout->addLayout(buttons_.row);
 
-    installCasePhrasePickers(case_.texts);
+    installPhrasePicker(records_, *patient_.address, addressPhraseCategory);
+    installCasePhrasePickers(records_, case_.texts);
     whenFocusLeaves(*patient_.idCardNo, [this] { setAgeFromIdCard(patient_, currentDateTime().date().year()); });
     connect(buttons_.add, &QPushButton::clicked, this, [this] { save(NewCaseCommand::Add); });
     connect(buttons_.printReport, &QPushButton::clicked, this, [this] { save(NewCaseCommand::SaveAndPrintReport); });
     connect(buttons_.printDisposal, &QPushButton::clicked, this,
             [this] { save(NewCaseCommand::SaveAndPrintDisposal); });
-    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(*this); });
+    connect(buttons_.importTemplate, &QPushButton::clicked, this, [this] { importTemplateInto(records_, case_.texts); });
     connect(buttons_.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     prepareWindow(*this, QSize(1560, 836));
-    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal);
+    applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal, records_.settings());
     prepareTimer_.setSingleShot(true);
     prepareTimer_.setInterval(300);
     connect(&prepareTimer_, &QTimer::timeout, this, &NewCaseWindow::prepareLists);
@@ -67,7 +71,7 @@ void NewCaseWindow::prepareLists() {
                          static_cast<QWidget*>(patient_.occupation)}) {
         applySharedEditFormat(*box);
     }
-    if (!fillDoctorList(*case_.doctor)) {
+    if (!fillDoctorList(*case_.doctor, records_)) {
         showError(QStringLiteral("医师表打开失败。"));
         endProgram(0);
         return;
@@ -100,7 +104,7 @@ bool NewCaseWindow::eventFilter(QObject* watched, QEvent* event) {
 
 NewCaseInput NewCaseWindow::readForm() const {
     NewCaseInput input;
-    input.patient = patientFieldsOf(patient_);
+    input.patient = patientOf(patient_);
     input.firstCase.treatmentId = case_.treatmentId->text();
     input.firstCase.texts = caseTextsOf(case_);
     input.firstCase.doctor = case_.doctor->currentText();
@@ -111,38 +115,18 @@ NewCaseInput NewCaseWindow::readForm() const {
     return input;
 }
 
-PrintedPatient NewCaseWindow::printedPatient() const {
-    PrintedPatient printed;
-    printed.name = patient_.name->text();
-    printed.gender = patient_.gender->currentText();
-    printed.phone = patient_.phone->text();
-    printed.age = patient_.age->currentText();
-    printed.idCardNo = patient_.idCardNo->text();
-    printed.nation = patient_.nation->currentText();
-    printed.address = patient_.address->text();
-    printed.occupation = patient_.occupation->text();
-    printed.maritalStatus = patient_.maritalStatus->currentText();
-    return printed;
-}
-
-EnteredCase NewCaseWindow::enteredCase(const QDateTime& visitTime) const {
-    EnteredCase entered;
-    entered.treatmentId = case_.treatmentId->text();
-    entered.texts = caseTextsOf(case_);
-    entered.doctor = case_.doctor->currentText();
-    entered.visitTime = visitTime;
-    entered.department = case_.department->currentText();
-    return entered;
-}
-
 void NewCaseWindow::save(NewCaseCommand command) {
-    const NewCaseResult result = saveNewCase(command, readForm());
+    const NewCaseResult result = saveNewCase(records_, command, readForm());
     if (result.outcome == NewCaseOutcome::Invalid) patient_.name->setFocus();
     if (result.outcome != NewCaseOutcome::Saved) return;
-    if (command == NewCaseCommand::SaveAndPrintReport) {
-        printEnteredCaseReport(printedPatient(), enteredCase(result.visitTime));
-    } else if (command == NewCaseCommand::SaveAndPrintDisposal) {
-        printEnteredDisposalForm(printedPatient(), enteredCase(result.visitTime));
+    if (command != NewCaseCommand::Add) {
+        // Printed as typed, whether the case went to this patient or to an existing one.
+        const EnteredCase entered{result.savedCase, result.visitTime, case_.department->currentText()};
+        if (command == NewCaseCommand::SaveAndPrintReport) {
+            printEnteredCaseReport(records_, patientOf(patient_), entered);
+        } else {
+            printEnteredDisposalForm(records_, patientOf(patient_), entered);
+        }
     }
     accept();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "patients/NewCaseForm.h"
 #include "patients/NewCaseSave.h"
-#include "printing/CasePrinting.h"
+#include "ui/CaseFormControls.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -11,11 +10,13 @@ class QSplitter;
 
 namespace qarn {
 
+struct ClinicRecords;
+
 // A new patient's personal data and first case, saved in one transaction.
 class NewCaseWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit NewCaseWindow(QWidget* parent = nullptr);
+    explicit NewCaseWindow(ClinicRecords& records, QWidget* parent = nullptr);
 
     // True once the lists have been filled (300 ms after creation).
     bool isPrepared() const { return prepared_; }
@@ -27,9 +28,8 @@ private:
     void prepareLists();
     void save(NewCaseCommand command);
     NewCaseInput readForm() const;
-    PrintedPatient printedPatient() const;
-    EnteredCase enteredCase(const QDateTime& visitTime) const;
 
+    ClinicRecords& records_;
     PatientControls patient_;
     CaseControls case_;
     QSplitter* splitter_ = nullptr;

@@ -1,9 +1,9 @@
 #include "patients/PatientDeletion.h"
 
-#include "patients/PatientList.h"
-#include "patients/PatientStore.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientStore.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
+#include "ui/SoundCues.h"
 
 namespace qarn {
 namespace {
@@ -18,13 +18,13 @@ bool confirm(const QString& text, const QString& title) {
 
 }  // namespace
 
-bool deletePatientAfterConfirmation(const QString& medicalRecordId) {
-    program().currentMedicalRecordId = medicalRecordId;
-    if (!findPatientByRecordId(medicalRecordId)) {
+bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medicalRecordId) {
+    records.currentMedicalRecordId = medicalRecordId;
+    if (!findPatientByRecordId(records.cursor, records.database, medicalRecordId)) {
         showError(QStringLiteral("为查询到患者。"), QStringLiteral("信息："));
         return false;
     }
-    const QString name = readCurrentPatient().name;
+    const QString name = readCurrentPatient(records.cursor).name;
     if (!confirm(QStringLiteral("您确定要删除患者 ") + name +
                      QStringLiteral(" 吗？\r\n此操作将会删除该患者的全部个人信息及其全部的病例信息，且不可恢复。"),
                  QStringLiteral("删除警告！")) ||
@@ -32,7 +32,7 @@ bool deletePatientAfterConfirmation(const QString& medicalRecordId) {
                  QStringLiteral("删除确认！"))) {
         return false;
     }
-    switch (deletePatientWithCases(medicalRecordId)) {
+    switch (deletePatientWithCases(records.cursor, records.database, medicalRecordId)) {
         case DeletionFailure::Patient:
             showError(QStringLiteral("删除个人信息失败。"));
             return false;
@@ -43,7 +43,7 @@ bool deletePatientAfterConfirmation(const QString& medicalRecordId) {
         case DeletionFailure::None:
             break;
     }
-    loadPatientPage(true);
+    Q_EMIT records.events.patientsChanged();
     playCue(QStringLiteral("删除成功.WAV"));
     MessageRequest done;
     done.text = QStringLiteral("删除成功！");

@@ -4,9 +4,11 @@
 
 namespace qarn {
 
+struct ClinicRecords;
+
 // Deletes the patient with that case-record number and all of the patient's cases after
-// two confirmations, in one transaction; reloads the patient list after a deletion.
+// two confirmations, in one transaction; announces the changed patients after a deletion.
 // True when the patient was deleted.
-bool deletePatientAfterConfirmation(const QString& medicalRecordId);
+bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medicalRecordId);
 
 }  // namespace qarn

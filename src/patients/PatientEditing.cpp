@@ -1,21 +1,18 @@
 #include "patients/PatientEditing.h"
 
-#include "cases/AddCaseWindow.h"
-#include "datastore/TableCursor.h"
+#include "cases/CaseOpeners.h"
 #include "patients/EditPatientWindow.h"
 #include "patients/NewCaseWindow.h"
 #include "patients/PatientDeletion.h"
-#include "patients/PatientList.h"
 #include "platform/ProgramEnd.h"
+#include "records/ClinicRecords.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 
 namespace qarn {
 namespace {
@@ -42,63 +39,63 @@ void focusList(QAbstractItemView* list) {
     if (list) list->setFocus();
 }
 
-void editSelectedPatient(QAbstractItemView* list) {
+void editSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
     QString number;
     if (!selectedRecordNumber(list, number)) {
         showPrompt(QStringLiteral("请选择您要修改的患者。"));
     } else {
-        program().currentMedicalRecordId = number;
-        EditPatientWindow window;
+        records.currentMedicalRecordId = number;
+        EditPatientWindow window(records, number);
         if (!window.isReady()) return;
         openModal(window);
-        loadPatientPage(true);
+        Q_EMIT records.events.patientsChanged();
     }
     focusList(list);
 }
 
-void addCaseToSelectedPatient(QAbstractItemView* list) {
+void addCaseToSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
     QString number;
     if (!selectedRecordNumber(list, number)) {
         showPrompt(QStringLiteral("请在列表中选择患者。"));
         focusList(list);
         return;
     }
-    openAddCaseWindowFor(number);
+    openAddCaseWindowFor(records, number);
 }
 
-void deleteSelectedPatient(QAbstractItemView* list) {
+void deleteSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
     QString number;
     if (!selectedRecordNumber(list, number)) {
         showPrompt(QStringLiteral("请在列表中选择您要删除的患者。"));
     } else {
-        deletePatientAfterConfirmation(number);
+        deletePatientAfterConfirmation(records, number);
     }
     focusList(list);
 }
 
 }  // namespace
 
-void openNewCaseWindow() {
-    if (!selectTable(PatientInfoTable)) {
+void openNewCaseWindow(ClinicRecords& records) {
+    if (!records.selectTable(PatientInfoTable)) {
         showError(QStringLiteral("数据表1打开失败。"), QStringLiteral("信息："));
         endProgram(0);
         return;
     }
-    NewCaseWindow window;
+    NewCaseWindow window(records);
     openModal(window);
 }
 
-void attachPatientEditing(QMainWindow& mainWindow) {
-    QPointer<QAbstractItemView> list = mainWindow.findChild<QAbstractItemView*>(QStringLiteral("列表框_患者信息"));
-    const auto connectButton = [&mainWindow](const QString& name, auto action) {
-        if (auto* button = mainWindow.findChild<QAbstractButton*>(name)) {
-            QObject::connect(button, &QAbstractButton::clicked, &mainWindow, action);
-        }
-    };
-    connectButton(QStringLiteral("按钮_新建病例"), [] { openNewCaseWindow(); });
-    connectButton(QStringLiteral("按钮_增加病例记录"), [list] { addCaseToSelectedPatient(list); });
-    connectButton(QStringLiteral("按钮_修改患者基本信息"), [list] { editSelectedPatient(list); });
-    connectButton(QStringLiteral("按钮_删除患者"), [list] { deleteSelectedPatient(list); });
+void attachPatientEditing(ClinicRecords& records, const PatientEditingControls& controls) {
+    QPointer<QAbstractItemView> list = controls.list;
+    ClinicRecords* shared = &records;
+    QObject::connect(controls.newCase, &QPushButton::clicked, controls.newCase,
+                     [shared] { openNewCaseWindow(*shared); });
+    QObject::connect(controls.addCase, &QPushButton::clicked, controls.addCase,
+                     [shared, list] { addCaseToSelectedPatient(*shared, list); });
+    QObject::connect(controls.editPatient, &QPushButton::clicked, controls.editPatient,
+                     [shared, list] { editSelectedPatient(*shared, list); });
+    QObject::connect(controls.deletePatient, &QPushButton::clicked, controls.deletePatient,
+                     [shared, list] { deleteSelectedPatient(*shared, list); });
 }
 
 }  // namespace qarn

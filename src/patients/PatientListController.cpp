@@ -1,14 +1,15 @@
 #include "patients/PatientListController.h"
 
-#include "cases/CaseViewWindow.h"
+#include "cases/CaseOpeners.h"
 #include "datastore/SettingsKeys.h"
-#include "patients/PatientList.h"
 #include "patients/PatientListModel.h"
-#include "patients/PatientQueries.h"
-#include "patients/PatientStore.h"
 #include "patients/SearchIndexIdleBuild.h"
+#include "platform/ProgramEnd.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientQueries.h"
+#include "records/PatientStore.h"
+#include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
-#include "ui/ProgramValues.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -25,42 +25,45 @@
 namespace qarn {
 namespace {
 
-bool isPlainKey(const QKeyEvent& event) {
-    return !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-bool isEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-template <typename T>
-T* named(QMainWindow& window, const char* name) {
-    return window.findChild<T*>(QString::fromUtf8(name));
-}
-
-void writeFuzzyMode(const QString& value) {
-    Settings settings = programSettings();
-    settings.write(settingkeys::otherSection, settingkeys::fuzzySearch, value);
-}
-
 }  // namespace
 
-PatientListController::PatientListController(QMainWindow& window) : QObject(&window) {
-    model_ = new PatientListModel(this);
-    list_ = named<QTableView>(window, "列表框_患者信息");
-    searchBox_ = named<QLineEdit>(window, "编辑框_搜索");
-    searchButton_ = named<QPushButton>(window, "按钮_搜索患者");
-    loadMoreButton_ = named<QPushButton>(window, "按钮_加载更多");
-    nameOrPhoneMode_ = named<QAction>(window, "患者查询模糊搜索_姓名或手机号模糊搜索");
-    recordNumberMode_ = named<QAction>(window, "患者查询模糊搜索_病例号模糊搜索");
-    popupMenu_ = named<QMenu>(window, "患者列表框菜单");
-    searchIndexBuild_ = new SearchIndexIdleBuild(this);
-    connectControls(window);
-    connectMenus(window);
+void reportPatientTableError() {
+    showError(QStringLiteral("置当前表：个人信息表错误。"), QStringLiteral("错误"));
+    endProgram(0);
 }
 
-void PatientListController::connectControls(QMainWindow&) {
-    if (list_) {
+PatientListController::PatientListController(ClinicRecords& records, const PatientListControls& controls,
+                                             QObject* parent)
+    : QObject(parent), records_(records) {
+    model_ = new PatientListModel(this);
+    list_ = controls.list;
+    searchBox_ = controls.searchBox;
+    searchButton_ = controls.searchButton;
+    loadMoreButton_ = controls.loadMoreButton;
+    nameOrPhoneMode_ = controls.nameOrPhoneMode;
+    recordNumberMode_ = controls.recordNumberMode;
+    popupMenu_ = controls.popupMenu;
+    searchIndexBuild_ = new SearchIndexIdleBuild(records_, this);
+    connectControls();
+    connectMenus(controls);
+    connect(&records_.events, &RecordEvents::patientsChanged, this, [this] { loadPatientPage(true); });
+}
+
+void PatientListController::loadPatientPage(bool clearFirst) {
+    if (clearFirst) {
+        model_->clear();
+        next_ = 1;
+    }
+    std::optional<PatientListRows> rows = readNextPatientPage(records_.cursor, records_.database, next_);
+    if (!rows) {
+        reportPatientTableError();
+        return;
+    }
+    model_->appendRows(std::move(*rows), patientRowReader(records_.cursor, records_.database));
+}
+
+void PatientListController::connectControls() {
+    {
         list_->setModel(model_);
         list_->setSelectionBehavior(QAbstractItemView::SelectRows);
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,73 +80,64 @@ void PatientListController::connectControls(QMainWindow&) {
         connect(list_, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& position) { showPopupMenu(list_->viewport()->mapToGlobal(position)); });
     }
-    if (searchBox_) searchBox_->installEventFilter(this);
-    if (searchButton_) {
-        searchButton_->installEventFilter(this);
-        connect(searchButton_, &QPushButton::clicked, this, &PatientListController::search);
-    }
-    if (loadMoreButton_) {
-        loadMoreButton_->installEventFilter(this);
-        connect(loadMoreButton_, &QPushButton::clicked, this, &PatientListController::loadMore);
-    }
+    searchBox_->installEventFilter(this);
+    searchButton_->installEventFilter(this);
+    connect(searchButton_, &QPushButton::clicked, this, &PatientListController::search);
+    loadMoreButton_->installEventFilter(this);
+    connect(loadMoreButton_, &QPushButton::clicked, this, &PatientListController::loadMore);
 }
 
-void PatientListController::connectMenus(QMainWindow& window) {
-    const auto onTrigger = [&window, this](const char* name, auto handler) {
-        if (auto* action = named<QAction>(window, name)) connect(action, &QAction::triggered, this, handler);
-    };
-    onTrigger("查看_刷新", [this] { refresh(); });
-    onTrigger("患者列表框菜单_刷新", [this] { refresh(); });
-    onTrigger("患者列表框菜单_复制患者姓名", [this] { copySelectedCell(PatientListModel::NameColumn); });
-    onTrigger("患者列表框菜单_复制患者手机号", [this] { copySelectedCell(PatientListModel::PhoneColumn); });
-    onTrigger("患者列表框菜单_复制患者病历号", [this] { copySelectedCell(PatientListModel::RecordIdColumn); });
-    onTrigger("患者列表框菜单_复制全部个人信息", [this] { copyPersonalInfo(); });
+void PatientListController::connectMenus(const PatientListControls& controls) {
+    connect(controls.refreshItem, &QAction::triggered, this, [this] { refresh(); });
+    connect(controls.menuRefresh, &QAction::triggered, this, [this] { refresh(); });
+    connect(controls.copyName, &QAction::triggered, this,
+            [this] { copySelectedCell(PatientListModel::NameColumn); });
+    connect(controls.copyPhone, &QAction::triggered, this,
+            [this] { copySelectedCell(PatientListModel::PhoneColumn); });
+    connect(controls.copyRecordNumber, &QAction::triggered, this,
+            [this] { copySelectedCell(PatientListModel::RecordIdColumn); });
+    connect(controls.copyPersonalInfo, &QAction::triggered, this, [this] { copyPersonalInfo(); });
     // The items toggle themselves before triggered arrives; the handlers decide from the state before.
     // However a mode gets chosen (start-up, the menu), the index is built or freed to suit it.
     for (QAction* mode : {nameOrPhoneMode_, recordNumberMode_}) {
-        if (mode) connect(mode, &QAction::toggled, this, [this] { searchIndexBuild_->setWanted(fuzzyModeChosen()); });
+        connect(mode, &QAction::toggled, this, [this] { searchIndexBuild_->setWanted(fuzzyModeChosen()); });
+        mode->setCheckable(true);
     }
-    if (nameOrPhoneMode_) {
-        nameOrPhoneMode_->setCheckable(true);
-        connect(nameOrPhoneMode_, &QAction::triggered, this, [this](bool checked) { switchNameOrPhoneMode(!checked); });
-    }
-    if (recordNumberMode_) {
-        recordNumberMode_->setCheckable(true);
-        connect(recordNumberMode_, &QAction::triggered, this,
-                [this](bool checked) { switchRecordNumberMode(!checked); });
-    }
+    connect(nameOrPhoneMode_, &QAction::triggered, this, [this](bool checked) { switchNameOrPhoneMode(!checked); });
+    connect(recordNumberMode_, &QAction::triggered, this, [this](bool checked) { switchRecordNumberMode(!checked); });
 }
 
 int PatientListController::selectedRow() const {
-    if (!list_ || !list_->selectionModel()) return -1;
+    if (!list_->selectionModel()) return -1;
     const QModelIndexList rows = list_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void PatientListController::selectRow(int row) {
-    if (!list_ || row < 0 || row >= model_->rowCount()) return;
+    if (row < 0 || row >= model_->rowCount()) return;
     list_->selectionModel()->setCurrentIndex(model_->index(row, 0),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void PatientListController::focusList() {
-    if (list_) list_->setFocus(Qt::OtherFocusReason);
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
 void PatientListController::search() {
-    const QString text = searchBox_ ? searchBox_->text() : QString();
+    const QString text = searchBox_->text();
     if (text.isEmpty()) {
         loadPatientPage(true);
         focusList();
         return;
     }
     PatientSearchMode mode = PatientSearchMode::Exact;
-    if (nameOrPhoneMode_ && nameOrPhoneMode_->isChecked()) {
+    if (nameOrPhoneMode_->isChecked()) {
         mode = PatientSearchMode::NameOrPhone;
-    } else if (recordNumberMode_ && recordNumberMode_->isChecked()) {
+    } else if (recordNumberMode_->isChecked()) {
         mode = PatientSearchMode::RecordNumber;
     }
-    std::optional<PatientListRows> rows = searchPatients(text, mode);
+    std::optional<PatientListRows> rows =
+        searchPatients(records_.cursor, records_.database, records_.patientSearchIndex, text, mode);
     if (mode != PatientSearchMode::Exact) searchIndexBuild_->resume();
     if (!rows) {
         reportPatientTableError();
@@ -155,25 +149,25 @@ void PatientListController::search() {
         searchBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    model_->replaceRows(std::move(*rows), patientRowReader());
+    model_->replaceRows(std::move(*rows), patientRowReader(records_.cursor, records_.database));
     focusList();
     selectRow(0);
     searchBox_->clear();
-    program().patientListIsSearchResult = true;
+    isSearchResult_ = true;
 }
 
 void PatientListController::loadMore() {
-    if (program().patientListIsSearchResult) {
+    if (isSearchResult_) {
         loadPatientPage(true);
         selectRow(0);
     } else {
         const int shown = model_->rowCount();
         loadPatientPage(false);
-        if (list_ && shown + 8 < model_->rowCount()) list_->scrollTo(model_->index(shown + 8, 0));
+        if (shown + 8 < model_->rowCount()) list_->scrollTo(model_->index(shown + 8, 0));
         selectRow(shown);
     }
     focusList();
-    program().patientListIsSearchResult = false;
+    isSearchResult_ = false;
 }
 
 void PatientListController::refresh() {
@@ -184,12 +178,13 @@ void PatientListController::refresh() {
 void PatientListController::openSelectedPatient() {
     const int row = selectedRow();
     if (row < 0) return;
-    program().currentMedicalRecordId = model_->cell(row, PatientListModel::RecordIdColumn);
-    openCaseViewWindow();
+    const QString number = model_->cell(row, PatientListModel::RecordIdColumn);
+    records_.currentMedicalRecordId = number;
+    openCaseViewWindow(records_, number);
 }
 
 void PatientListController::showPopupMenu(const QPoint& globalPosition) {
-    if (!popupMenu_ || selectedRow() < 0) return;
+    if (selectedRow() < 0) return;
     popupMenu_->popup(globalPosition);
 }
 
@@ -202,7 +197,8 @@ void PatientListController::copySelectedCell(int column) {
 void PatientListController::copyPersonalInfo() {
     const int row = selectedRow();
     if (row < 0) return;
-    const std::optional<PatientFields> patient = findPatientFields(model_->cell(row, PatientListModel::RecordIdColumn));
+    const std::optional<Patient> patient =
+        findPatient(records_.cursor, records_.database, model_->cell(row, PatientListModel::RecordIdColumn));
     if (!patient) {
         showInformation(QStringLiteral("查找个人信息失败。"));
         return;
@@ -210,8 +206,12 @@ void PatientListController::copyPersonalInfo() {
     QGuiApplication::clipboard()->setText(personalInfoText(*patient));
 }
 
+void PatientListController::writeFuzzyMode(const QString& value) {
+    Settings settings = records_.settings();
+    settings.write(settingkeys::otherSection, settingkeys::fuzzySearch, value);
+}
+
 void PatientListController::switchNameOrPhoneMode(bool wasChecked) {
-    if (!nameOrPhoneMode_) return;
     if (wasChecked) {
         writeFuzzyMode(QStringLiteral("0"));
         nameOrPhoneMode_->setChecked(false);
@@ -220,12 +220,11 @@ void PatientListController::switchNameOrPhoneMode(bool wasChecked) {
     }
     writeFuzzyMode(QStringLiteral("1"));
     nameOrPhoneMode_->setChecked(true);
-    if (recordNumberMode_) recordNumberMode_->setChecked(false);
+    recordNumberMode_->setChecked(false);
     showInformation(QStringLiteral("姓名或者手机号模糊搜索功能设置成功！"), QStringLiteral("恭喜"));
 }
 
 void PatientListController::switchRecordNumberMode(bool wasChecked) {
-    if (!recordNumberMode_) return;
     if (wasChecked) {
         writeFuzzyMode(QStringLiteral("0"));
         recordNumberMode_->setChecked(false);
@@ -233,17 +232,18 @@ void PatientListController::switchRecordNumberMode(bool wasChecked) {
         return;
     }
     writeFuzzyMode(QStringLiteral("2"));
-    if (nameOrPhoneMode_) nameOrPhoneMode_->setChecked(false);
+    nameOrPhoneMode_->setChecked(false);
     recordNumberMode_->setChecked(true);
     showInformation(QStringLiteral("病例号模糊搜索功能设置成功！"), QStringLiteral("恭喜"));
 }
 
 bool PatientListController::fuzzyModeChosen() const {
-    return (nameOrPhoneMode_ && nameOrPhoneMode_->isChecked()) || (recordNumberMode_ && recordNumberMode_->isChecked());
+    return nameOrPhoneMode_->isChecked() || recordNumberMode_->isChecked();
 }
 
-bool PatientListController::handleListKey(int key) {
-    if (isEnter(key)) {
+bool PatientListController::handleListKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if (isPlainEnter(event)) {
         openSelectedPatient();
         return true;
     }
@@ -251,7 +251,7 @@ bool PatientListController::handleListKey(int key) {
         showPopupMenu(QCursor::pos());
         return true;
     }
-    if (key == Qt::Key_Down && !program().patientListIsSearchResult) {
+    if (key == Qt::Key_Down && !isSearchResult_) {
         const int rows = model_->rowCount();
         // The next page arrives before the list moves, so Down walks on into it.
         if (rows == 0 || selectedRow() == rows - 1) loadPatientPage(false);
@@ -263,9 +263,8 @@ bool PatientListController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto& keyEvent = static_cast<const QKeyEvent&>(*event);
     if (!isPlainKey(keyEvent)) return false;
-    const int key = keyEvent.key();
-    if (watched == list_) return handleListKey(key);
-    if (!isEnter(key)) return false;
+    if (watched == list_) return handleListKey(keyEvent);
+    if (!isPlainEnter(keyEvent)) return false;
     if (watched == searchBox_ || watched == searchButton_) {
         search();
         return true;

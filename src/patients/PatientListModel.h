@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patients/PatientRow.h"
+#include "records/PatientRow.h"
 
 #include <QAbstractTableModel>
 #include <unordered_map>

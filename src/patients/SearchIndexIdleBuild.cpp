@@ -1,6 +1,7 @@
 #include "patients/SearchIndexIdleBuild.h"
 
-#include "patients/PatientQueries.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientQueries.h"
 
 namespace qarn {
 namespace {
@@ -9,7 +10,8 @@ constexpr int sliceMilliseconds = 15;
 constexpr int pauseMilliseconds = 10;
 }  // namespace
 
-SearchIndexIdleBuild::SearchIndexIdleBuild(QObject* parent) : QObject(parent) {
+SearchIndexIdleBuild::SearchIndexIdleBuild(ClinicRecords& records, QObject* parent)
+    : QObject(parent), records_(records) {
     timer_.setInterval(pauseMilliseconds);
     connect(&timer_, &QTimer::timeout, this, &SearchIndexIdleBuild::step);
 }
@@ -21,7 +23,7 @@ void SearchIndexIdleBuild::setWanted(bool wanted) {
         timer_.start();
     } else {
         timer_.stop();
-        forgetPatientSearchIndex();
+        records_.patientSearchIndex.reset();
     }
 }
 
@@ -30,7 +32,7 @@ void SearchIndexIdleBuild::resume() {
 }
 
 void SearchIndexIdleBuild::step() {
-    if (!wanted_ || buildPatientSearchIndexStep(sliceMilliseconds)) timer_.stop();
+    if (!wanted_ || buildPatientSearchIndexStep(records_.database, records_.patientSearchIndex, sliceMilliseconds)) timer_.stop();
 }
 
 }  // namespace qarn

@@ -5,13 +5,15 @@
 
 namespace qarn {
 
+struct ClinicRecords;
+
 // Builds the fuzzy searches' index in short slices while the program is idle, so that no search
 // waits for it; between slices the event loop keeps the windows responsive.
 class SearchIndexIdleBuild : public QObject {
     Q_OBJECT
 
 public:
-    explicit SearchIndexIdleBuild(QObject* parent);
+    SearchIndexIdleBuild(ClinicRecords& records, QObject* parent);
 
     // Wanted while a fuzzy search is chosen; when no longer wanted the index's memory is freed.
     void setWanted(bool wanted);
@@ -21,6 +23,7 @@ public:
 private:
     void step();
 
+    ClinicRecords& records_;
     QTimer timer_;
     bool wanted_ = false;
 };

@@ -1,16 +1,30 @@
 #pragma once
 
+#include "records/CaseRecord.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+class QTextEdit;
 class QWidget;
 
 namespace qarn {
 
-// Gives a text field its quick phrases: a right click or the context-menu key (no Shift,
-// Ctrl or Alt) sets the phrase category, opens the picker modally and appends the chosen
-// text to the end of the field. Works for QTextEdit and QLineEdit fields.
-void installPhrasePicker(QWidget& field, int phraseCategory);
+struct ClinicRecords;
 
-// Opens the phrase picker for program().phraseCategory; the choice lands in
-// program().pickedPhraseText.
-void openPhrasePickerWindow();
+// The phrase category of the home address field.
+inline constexpr int addressPhraseCategory = 9;
+
+// Gives a text field its quick phrases: a right click or the context-menu key (no Shift,
+// Ctrl or Alt) opens the picker modally for the category and appends the chosen text to the end
+// of the field. Works for QTextEdit and QLineEdit fields.
+void installPhrasePicker(ClinicRecords& records, QWidget& field, int phraseCategory);
+
+// The quick phrases of the case texts that have a category, in column order.
+void installCasePhrasePickers(ClinicRecords& records, const std::array<QTextEdit*, caseTextFields.size()>& texts);
+
+// Opens the phrase picker for a category; the chosen text, nothing when it closed without one.
+std::optional<QString> openPhrasePickerWindow(ClinicRecords& records, int phraseCategory);
 
 }  // namespace qarn

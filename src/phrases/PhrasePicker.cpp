@@ -1,6 +1,6 @@
-#include "phrases/PhrasePicker.h"
+#include "phrases/PhraseOpeners.h"
 
-#include "ui/ProgramValues.h"
+#include "ui/EnterAsClick.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -12,9 +12,7 @@
 namespace qarn {
 namespace {
 
-void appendPickedPhrase(QWidget& field) {
-    const QString picked = program().pickedPhraseText;
-    program().pickedPhraseText.clear();
+void appendPickedPhrase(QWidget& field, const QString& picked) {
     if (picked.isEmpty()) return;
     if (auto* edit = qobject_cast<QTextEdit*>(&field)) {
         QTextCursor cursor = edit->textCursor();
@@ -29,7 +27,8 @@ void appendPickedPhrase(QWidget& field) {
 // Watches one field (and a text edit's viewport, which receives its mouse presses).
 class PhraseFieldFilter : public QObject {
 public:
-    PhraseFieldFilter(QWidget& field, int category) : QObject(&field), field_(field), category_(category) {}
+    PhraseFieldFilter(ClinicRecords& records, QWidget& field, int category)
+        : QObject(&field), records_(records), field_(field), category_(category) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         Q_UNUSED(watched);
@@ -38,29 +37,35 @@ public:
             open = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-            open = key->key() == Qt::Key_Menu && held == Qt::NoModifier;
+            open = key->key() == Qt::Key_Menu && isPlainKey(*key);
         } else if (event->type() == QEvent::ContextMenu) {
             return true;  // the picker replaces the field's own context menu
         }
         if (!open) return false;
-        program().phraseCategory = category_;
-        openPhrasePickerWindow();
-        appendPickedPhrase(field_);
+        if (const std::optional<QString> picked = openPhrasePickerWindow(records_, category_)) {
+            appendPickedPhrase(field_, *picked);
+        }
         return true;
     }
 
 private:
+    ClinicRecords& records_;
     QWidget& field_;
     int category_;
 };
 
 }  // namespace
 
-void installPhrasePicker(QWidget& field, int phraseCategory) {
-    auto* filter = new PhraseFieldFilter(field, phraseCategory);
+void installPhrasePicker(ClinicRecords& records, QWidget& field, int phraseCategory) {
+    auto* filter = new PhraseFieldFilter(records, field, phraseCategory);
     field.installEventFilter(filter);
     if (auto* edit = qobject_cast<QTextEdit*>(&field)) edit->viewport()->installEventFilter(filter);
+}
+
+void installCasePhrasePickers(ClinicRecords& records, const std::array<QTextEdit*, caseTextFields.size()>& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (caseTextFields[i].phraseCategory != 0) installPhrasePicker(records, *texts[i], caseTextFields[i].phraseCategory);
+    }
 }
 
 }  // namespace qarn

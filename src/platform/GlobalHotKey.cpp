@@ -5,6 +5,7 @@
 #ifdef QARN_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #endif
 
@@ -31,7 +32,8 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
 // The keycode that produces the comma, from the server's keyboard mapping.
 xcb_keycode_t keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
+    // Keycodes run from 8 to 255, so the count always fits the request's byte.
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
         connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
     if (!reply) return 0;

@@ -1,10 +1,10 @@
-#include "printing/CasePrinting.h"
+#include "printing/PrintOpeners.h"
 
 namespace qarn {
 
-// Composition and the report library call arrive with the printing feature; the saving
+// Composition and the report library call come later, with the printing feature; the saving
 // windows already call these once the case is stored.
-void printEnteredCaseReport(const PrintedPatient&, const EnteredCase&) {}
-void printEnteredDisposalForm(const PrintedPatient&, const EnteredCase&) {}
+void printEnteredCaseReport(ClinicRecords&, const Patient&, const EnteredCase&) {}
+void printEnteredDisposalForm(ClinicRecords&, const Patient&, const EnteredCase&) {}
 
 }  // namespace qarn

@@ -4,7 +4,8 @@
 #include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
+#include "printing/PrintOpeners.h"
+#include "ui/SoundCues.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ QPushButton* addButton(QWidget* window, const QString& name, const QString& text
 
 }  // namespace
 
-ClinicInfoWindow::ClinicInfoWindow(QWidget* parent) : QDialog(parent) {
+ClinicInfoWindow::ClinicInfoWindow(const Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setObjectName(QStringLiteral("ClinicInfoWindow"));
     setWindowTitle(QStringLiteral("诊所信息配置"));
     setFixedSize(953, 591);
@@ -57,7 +58,7 @@ ClinicInfoWindow::ClinicInfoWindow(QWidget* parent) : QDialog(parent) {
     large.setPointSize(16);
     setFont(large);
 
-    const ClinicInfo stored = readClinicInfo(programSettings());
+    const ClinicInfo stored = readClinicInfo(settings_);
     nameBox_ = addRow(this, 0, QStringLiteral("编辑框_诊所名称"), QStringLiteral("诊所名称："), stored.name);
     shortNameBox_ = addRow(this, 1, QStringLiteral("编辑框_诊所简称"), QStringLiteral("诊所简称："), stored.shortName);
     phoneBox_ = addRow(this, 2, QStringLiteral("编辑框_联系电话"), QStringLiteral("联系电话："), stored.phone);
@@ -84,15 +85,14 @@ void ClinicInfoWindow::save() {
         nameBox_->setFocus();
         return;
     }
-    Settings settings = programSettings();
-    writeClinicInfo(settings, info);
+    writeClinicInfo(settings_, info);
     playCue(QStringLiteral("设置成功.WAV"));
     showInformation(QStringLiteral("设置成功！"), QStringLiteral("恭喜"));
     accept();
 }
 
-int openClinicInfoWindow() {
-    ClinicInfoWindow window;
+int openClinicInfoWindow(const Settings& settings) {
+    ClinicInfoWindow window(settings);
     return openModal(window);
 }
 

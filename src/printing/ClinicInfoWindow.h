@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datastore/Settings.h"
 #include "printing/ClinicInfo.h"
 
 #include <QDialog>
@@ -14,12 +15,13 @@ namespace qarn {
 class ClinicInfoWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit ClinicInfoWindow(QWidget* parent = nullptr);
+    explicit ClinicInfoWindow(const Settings& settings, QWidget* parent = nullptr);
 
 private:
     void save();
     ClinicInfo enteredInfo() const;
 
+    Settings settings_;
     QLineEdit* nameBox_ = nullptr;
     QLineEdit* shortNameBox_ = nullptr;
     QLineEdit* phoneBox_ = nullptr;
@@ -27,7 +29,5 @@ private:
     QLineEdit* legalBox_ = nullptr;
 };
 
-// Opens ClinicInfoWindow modally and waits until it closes; returns QDialog::Accepted when saved.
-int openClinicInfoWindow();
 
 }  // namespace qarn

@@ -1,10 +1,9 @@
-#include "templates/TemplateFromCase.h"
+#include "templates/TemplateOpeners.h"
 
 namespace qarn {
 
-// Storing the template arrives with the template feature; the viewer's button already calls this.
-bool addCaseAsTemplate(QWidget&) {
-    return false;
-}
+// Storing the template comes later, with the case-template feature; the viewer's button already
+// calls this.
+bool addCaseAsTemplate(ClinicRecords&, int) { return false; }
 
 }  // namespace qarn

@@ -1,16 +1,26 @@
 #pragma once
 
-class QWidget;
+#include "records/CaseRecord.h"
+
+#include <array>
+#include <optional>
+
+class QTextEdit;
 
 namespace qarn {
 
-// Opens the template picker; true when a template was chosen (it is then in
-// program().templateHandover).
-bool openTemplatePickerWindow();
+struct ClinicRecords;
 
-// The case windows' "导入病例模板": when a template was chosen, fills the nine case fields
-// of the window (found by object name) from the handover slots and focuses 编辑框_主诉.
-// Closing the picker without a choice leaves the fields as they were.
-void importTemplateInto(QWidget& caseWindow);
+// Opens the template picker; the chosen template's nine case texts, nothing when it closed
+// without a choice.
+std::optional<CaseTexts> openTemplatePickerWindow(ClinicRecords& records);
+
+// The case windows' "导入病例模板": when a template was chosen, fills the nine case fields from it
+// and focuses the first. Closing the picker without a choice leaves the fields as they were.
+void importTemplateInto(ClinicRecords& records, const std::array<QTextEdit*, caseTextFields.size()>& texts);
+
+// The viewer's "添加为模板": turns the case at a record number of `cases` into a case template.
+// True when the template was stored; the viewer then closes.
+bool addCaseAsTemplate(ClinicRecords& records, int caseRecordNo);
 
 }  // namespace qarn

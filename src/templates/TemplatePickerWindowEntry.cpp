@@ -1,8 +1,8 @@
-#include "templates/TemplatePicker.h"
+#include "templates/TemplateOpeners.h"
 
 namespace qarn {
 
-// The picker window arrives with the case-template feature; until then nothing is chosen.
-bool openTemplatePickerWindow() { return false; }
+// The picker window comes later, with the case-template feature; until then nothing is chosen.
+std::optional<CaseTexts> openTemplatePickerWindow(ClinicRecords&) { return std::nullopt; }
 
 }  // namespace qarn

@@ -1,14 +1,14 @@
-#include "patients/NewCaseForm.h"
+#include "ui/CaseFormControls.h"
 
 #include "datastore/SettingsKeys.h"
-#include "datastore/TableCursor.h"
-#include "phrases/PhrasePicker.h"
+#include "records/ClinicRecords.h"
+#include "records/DoctorStore.h"
+#include "records/IdentityCard.h"
 #include "text/DateTexts.h"
 #include "text/PersonTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
-#include "ui/ProgramValues.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,12 +106,11 @@ PatientControls buildPatientControls(QWidget* parent, int columns) {
         boxes[i].second->setMinimumWidth(260);
         addLabelled(*grid, i / columns, i % columns, QString::fromUtf16(boxes[i].first), boxes[i].second);
     }
-    installPhrasePicker(*c.address, 9);
     return c;
 }
 
-PatientFields patientFieldsOf(const PatientControls& c) {
-    PatientFields fields;
+Patient patientOf(const PatientControls& c) {
+    Patient fields;
     fields.name = c.name->text();
     fields.gender = c.gender->currentIndex();
     fields.age = c.age->currentText().toInt();
@@ -124,7 +123,7 @@ PatientFields patientFieldsOf(const PatientControls& c) {
     return fields;
 }
 
-void showPatientFields(const PatientControls& c, const PatientFields& fields) {
+void showPatient(const PatientControls& c, const Patient& fields) {
     c.name->setText(fields.name);
     c.gender->setCurrentIndex(fields.gender != 0 ? 1 : 0);
     c.age->setCurrentIndex(c.age->findText(QString::number(fields.age)));
@@ -145,12 +144,10 @@ CaseControls buildCaseControls(QWidget* parent) {
     CaseControls c;
     c.panel = new QWidget(parent);
     auto* grid = new QGridLayout(c.panel);
-    static const std::array<const char16_t*, 9> captions = {u"主诉",     u"现病史", u"体格检查", u"既往史", u"诊断",
-                                                            u"治疗原则", u"处方",   u"医生批注", u"备注"};
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const QString caption = QString::fromUtf16(captions[i]);
+    for (std::size_t i = 0; i < caseTextFields.size(); ++i) {
+        const QString caption = QString::fromUtf16(caseTextFields[i].caption);
         auto* text = new QTextEdit(c.panel);
-        text->setObjectName(QStringLiteral("编辑框_") + caption);
+        text->setObjectName(QString::fromUtf16(caseTextFields[i].objectName));
         text->setAcceptRichText(false);
         text->setMinimumSize(380, 64);
         c.texts[i] = text;
@@ -206,26 +203,16 @@ void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
     c.minute->setCurrentIndex(now.time().minute());
 }
 
-void installCasePhrasePickers(const std::array<QTextEdit*, 9>& texts) {
-    // 医生批注 (index 7) has no phrase table; 备注 uses category 8.
-    for (int i = 0; i < 9; ++i) {
-        if (i == 7) continue;
-        installPhrasePicker(*texts[static_cast<std::size_t>(i)], i < 7 ? i + 1 : 8);
-    }
-}
-
-bool fillDoctorList(QComboBox& doctors) {
-    if (!selectTable(DoctorsTable)) return false;
-    TableCursor& cursor = program().cursor;
-    for (int number = 1; number <= cursor.count(); ++number) {
-        if (cursor.gotoRecord(number)) doctors.addItem(cursor.readText(1));
-    }
+bool fillDoctorList(QComboBox& doctors, ClinicRecords& records) {
+    const std::optional<QStringList> names = readDoctorNames(records.cursor, records.database);
+    if (!names) return false;
+    doctors.addItems(*names);
     doctors.setCurrentIndex(doctors.count() > 0 ? 0 : -1);
     return true;
 }
 
-void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QPushButton& printDisposal) {
-    const Settings settings = programSettings();
+void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QPushButton& printDisposal,
+                             const Settings& settings) {
     const bool shown = settings.read(settingkeys::printSection, settingkeys::showPrintButtons) == QStringLiteral("1");
     printReport.setVisible(shown);
     printDisposal.setVisible(shown);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cases/CaseStore.h"
-#include "patients/PatientStore.h"
+#include "records/CaseRecord.h"
+#include "records/Patient.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -17,8 +17,12 @@ class QPushButton;
 class QTextEdit;
 class QWidget;
 
-// Controls shared by the patient and case windows (new case, added case, edited patient).
+// The form controls shared by the patient and case windows (new case, added case, edited case,
+// edited patient), named as every one of them names them.
 namespace qarn {
+
+class Settings;
+struct ClinicRecords;
 
 const QStringList& nationNames();      // the 57 ethnic groups in their fixed order
 const QStringList& departmentNames();  // the eight departments
@@ -38,8 +42,8 @@ struct PatientControls {
 };
 // Lays the boxes out in `columns` label-and-box pairs per row.
 PatientControls buildPatientControls(QWidget* parent, int columns);
-PatientFields patientFieldsOf(const PatientControls& controls);
-void showPatientFields(const PatientControls& controls, const PatientFields& fields);
+Patient patientOf(const PatientControls& controls);
+void showPatient(const PatientControls& controls, const Patient& patient);
 // Selects the age that the ID-card number gives, when it gives one (-1 clears the box).
 void setAgeFromIdCard(const PatientControls& controls, int currentYear);
 
@@ -47,7 +51,7 @@ void setAgeFromIdCard(const PatientControls& controls, int currentYear);
 struct CaseControls {
     QWidget* panel = nullptr;
     QLineEdit* treatmentId = nullptr;
-    std::array<QTextEdit*, 9> texts{};  // 编辑框_主诉 … 编辑框_备注, in column order
+    std::array<QTextEdit*, caseTextFields.size()> texts{};  // 编辑框_主诉 … 编辑框_备注, in column order
     QComboBox* doctor = nullptr;
     QLineEdit* visitDate = nullptr;
     QComboBox* hour = nullptr;
@@ -60,13 +64,12 @@ CaseTexts caseTextsOf(const CaseControls& controls);
 void showCaseTexts(const CaseControls& controls, const CaseTexts& texts);
 // Today's date in the date box, the hour and minute lists filled with now selected.
 void prepareVisitTime(const CaseControls& controls, const QDateTime& now);
-// The quick-phrase picker on the eight case texts (in column order) that have phrases.
-void installCasePhrasePickers(const std::array<QTextEdit*, 9>& texts);
 // The doctors' names in record order, the first selected; false when `doctors` cannot be opened.
-bool fillDoctorList(QComboBox& doctors);
+bool fillDoctorList(QComboBox& doctors, ClinicRecords& records);
 // Shows or hides the two print buttons and the department box by the print setting; when
 // shown, the department box starts with the department used last.
-void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal);
+void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal,
+                             const Settings& settings);
 
 // The size of the form windows' buttons, which also act on Enter.
 inline constexpr QSize formButtonSize{160, 60};

@@ -6,6 +6,15 @@
 #include <QObject>
 
 namespace qarn {
+
+bool isPlainKey(const QKeyEvent& event) {
+    return !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool isPlainEnter(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && isPlainKey(event);
+}
+
 namespace {
 
 class EnterClickFilter : public QObject {
@@ -16,9 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-        // The keypad's Enter carries the keypad modifier; only Shift, Ctrl and Alt make it another key.
-        if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+        if (!isPlainEnter(*key)) return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || !button->isEnabled()) return false;
         if (!key->isAutoRepeat()) button->click();

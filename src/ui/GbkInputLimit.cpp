@@ -1,4 +1,4 @@
-#include "doctors/GbkInputLimit.h"
+#include "ui/GbkInputLimit.h"
 
 #include "text/GbkText.h"
 

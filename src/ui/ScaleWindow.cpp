@@ -1,6 +1,5 @@
 #include "ui/ScaleWindow.h"
 
-#include "ui/ProgramValues.h"
 #include "ui/ScaleGeometry.h"
 
 #include <QAbstractButton>
@@ -62,10 +61,19 @@ void scaleTree(QWidget& widget, int numerator, int denominator, bool isRoot) {
     widget.update();
 }
 
+int& dpiSetting() {
+    static int dpi = 96;
+    return dpi;
+}
+
 }  // namespace
 
+int screenDpi() { return dpiSetting(); }
+
+void setScreenDpi(int dpi) { dpiSetting() = dpi; }
+
 void scaleWindow(QWidget& window, int denominator, int numerator, bool given) {
-    if (!given) numerator = program().screenDpi;
+    if (!given) numerator = screenDpi();
     if (denominator == 0) return;
     scaleTree(window, numerator, denominator, true);
 }

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramExit.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -17,7 +17,7 @@ protected:
     }
 
     test::TestProgram testProgram;
-    MainWindow window;
+    MainWindow window{program()};
 };
 
 class ExitItemTest : public ExitTest, public ::testing::WithParamInterface<const char*> {};

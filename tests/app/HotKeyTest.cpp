@@ -2,7 +2,7 @@
 #include "app/WindowSet.h"
 #include "platform/GlobalHotKey.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QDialog>
@@ -20,7 +20,7 @@ protected:
     bool shownNormal() const { return window.isVisible() && !window.isMinimized() && !window.isMaximized(); }
 
     test::TestProgram testProgram;
-    MainWindow window;
+    MainWindow window{program()};
 };
 
 TEST_F(HotKeyTest, ActsByTheStateOfMainWindow) {

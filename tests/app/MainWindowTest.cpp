@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/MainWindowDesign.h"
+#include "app/ProgramValues.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -28,39 +30,18 @@ protected:
 };
 
 TEST_F(MainWindowTest, EveryControlHasItsNamePlaceSizeAndText) {
-    struct Case {
-        const char* name;
-        const char* kind;
-        QRect rect;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"透明标签1", "QLabel", {8, 24, 152, 56}, "患者手机号："},
-        {"编辑框_搜索", "QLineEdit", {160, 32, 408, 40}, ""},
-        {"分组框1", "QGroupBox", {232, 32, 72, 32}, "请输入患者手机号或病历号"},
-        {"按钮_搜索患者", "QPushButton", {592, 32, 136, 48}, "搜索(&s)"},
-        {"按钮_新建病例", "QPushButton", {784, 24, 176, 64}, "新建病例(&q)"},
-        {"按钮_病例高级查询", "QPushButton", {1000, 24, 240, 64}, "病例高级查询(&c)"},
-        {"列表框_患者信息", "QTableView", {8, 104, 1600, 504}, ""},
-        {"分组框2", "QGroupBox", {336, 200, 64, 40}, "患者"},
-        {"标签_热键标签", "QLabel", {320, 256, 136, 64}, ""},
-        {"按钮_加载更多", "QPushButton", {1384, 616, 224, 48}, "加载更多"},
-        {"按钮_增加病例记录", "QPushButton", {16, 624, 248, 72}, "增加病例记录(&a)"},
-        {"按钮_修改患者基本信息", "QPushButton", {336, 624, 304, 72}, "修改患者基本信息(&g)"},
-        {"按钮_删除患者", "QPushButton", {680, 624, 248, 72}, "删除患者(&d)"},
-        {"按钮_打印处置单", "QPushButton", {960, 624, 248, 72}, "打印处置单(&p)"},
-    };
-    MainWindow window;
+    MainWindow window{program()};
     EXPECT_EQ(window.windowTitle(), QStringLiteral("qarn病例管理系统"));
     EXPECT_EQ(window.clientArea()->size(), QSize(1622, 795));
     EXPECT_EQ(window.pos(), QPoint(50, 50));
-    for (const auto& c : cases) {
-        auto* control = window.clientArea()->findChild<QWidget*>(QString::fromUtf8(c.name));
-        ASSERT_NE(control, nullptr) << c.name;
-        EXPECT_TRUE(control->inherits(c.kind)) << c.name;
-        EXPECT_EQ(control->geometry(), c.rect) << c.name;
-        EXPECT_EQ(textOf(control), QString::fromUtf8(c.text)) << c.name;
-        EXPECT_FALSE(control->accessibleName().isEmpty()) << c.name;
+    EXPECT_EQ(mainWindowDesign().size(), 14u);
+    for (const DesignedControl& c : mainWindowDesign()) {
+        auto* control = window.clientArea()->findChild<QWidget*>(c.name);
+        ASSERT_NE(control, nullptr) << c.name.toStdString();
+        EXPECT_TRUE(control->inherits(c.kind.toLatin1().constData())) << c.name.toStdString();
+        EXPECT_EQ(control->geometry(), c.rect) << c.name.toStdString();
+        EXPECT_EQ(textOf(control), c.text) << c.name.toStdString();
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << c.name.toStdString();
     }
     EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_更新")), nullptr);
     EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_添加医师")), nullptr);
@@ -76,7 +57,7 @@ QStringList itemNames(const QMenu* menu) {
 }
 
 TEST_F(MainWindowTest, MenuBarHasThreeMenusAndThePopUpMenusStayOffIt) {
-    MainWindow window;
+    MainWindow window{program()};
     QStringList titles;
     for (const QAction* action : window.menuBar()->actions()) titles << action->text();
     EXPECT_EQ(titles, (QStringList{"查看(&k)", "选项(&p)", "关于(&a)"}));
@@ -115,7 +96,7 @@ TEST_F(MainWindowTest, MenuBarHasThreeMenusAndThePopUpMenusStayOffIt) {
 }
 
 TEST_F(MainWindowTest, ClinicInformationItemOpensTheClinicWindow) {
-    MainWindow window;
+    MainWindow window{program()};
     window.findChild<QAction*>(QStringLiteral("选项_诊所信息设置"))->trigger();
     EXPECT_EQ(testProgram.modalWindowsOpened, QStringList{QStringLiteral("ClinicInfoWindow")});
 }

@@ -3,7 +3,7 @@
 #include "datastore/SettingsKeys.h"
 #include "platform/SingleInstance.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(StartupTest, FirstStartMakesFoldersDatabaseAndSettingsWithBothFuzzyItemsUnchecked) {
-    MainWindow window;
+    MainWindow window{program()};
     ASSERT_TRUE(runStartupSequence(window));
     EXPECT_FALSE(seams.programEndCode.has_value());
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.messageTexts().join(QLatin1Char('|')).toStdString();
@@ -48,7 +48,7 @@ TEST_F(StartupTest, FirstStartMakesFoldersDatabaseAndSettingsWithBothFuzzyItemsU
     EXPECT_TRUE(QFileInfo(runDir.filePath(QStringLiteral("资源数据"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(databasePath()));
     EXPECT_TRUE(program().database.isOpen());
-    EXPECT_TRUE(programSettings().fileExists());
+    EXPECT_TRUE(program().settings().fileExists());
     EXPECT_FALSE(window.fuzzyNameItem()->isChecked());
     EXPECT_FALSE(window.fuzzyNumberItem()->isChecked());
 
@@ -72,9 +72,9 @@ TEST_F(StartupTest, FuzzyItemsFollowTheStoredSetting) {
     for (const auto& c : cases) {
         resetProgramValues(runDir.path());
         QDir(runDir.filePath(QStringLiteral("资源数据"))).mkpath(QStringLiteral("."));
-        Settings settings = programSettings();
+        Settings settings = program().settings();
         settings.write(settingkeys::otherSection, settingkeys::fuzzySearch, QString::fromUtf8(c.stored));
-        MainWindow window;
+        MainWindow window{program()};
         ASSERT_TRUE(runStartupSequence(window));
         EXPECT_EQ(window.fuzzyNameItem()->isChecked(), c.nameItem) << c.stored;
         EXPECT_EQ(window.fuzzyNumberItem()->isChecked(), c.numberItem) << c.stored;
@@ -83,7 +83,7 @@ TEST_F(StartupTest, FuzzyItemsFollowTheStoredSetting) {
 
 TEST_F(StartupTest, SecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
     anotherCopyRuns = true;
-    MainWindow window;
+    MainWindow window{program()};
     EXPECT_FALSE(runStartupSequence(window));
     ASSERT_EQ(seams.messages.size(), 1);
     const MessageRequest& box = seams.messages[0];
@@ -99,7 +99,7 @@ TEST_F(StartupTest, SecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
 
 TEST_F(StartupTest, MissingReportLibraryEndsTheProgramBeforeTheDatabase) {
     ASSERT_TRUE(QFile::remove(runDir.filePath(QStringLiteral("libQuorvane.so"))));
-    MainWindow window;
+    MainWindow window{program()};
     EXPECT_FALSE(runStartupSequence(window));
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].text, QStringLiteral("程序缺少libQuorvane.so。\r\n请确保文件存在。"));
@@ -118,7 +118,7 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpenedEndsWithItsMessageAndStaysUnchange
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(damaged);
     }
-    MainWindow window;
+    MainWindow window{program()};
     EXPECT_FALSE(runStartupSequence(window));
     ASSERT_EQ(seams.messages.size(), 1);
     EXPECT_EQ(seams.messages[0].text, QStringLiteral("SQLITE数据库打开/新建失败。"));
@@ -128,7 +128,7 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpenedEndsWithItsMessageAndStaysUnchange
     QFile file(databasePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
-    EXPECT_FALSE(programSettings().fileExists());  // the defaults come after the database
+    EXPECT_FALSE(program().settings().fileExists());  // the defaults come after the database
 }
 
 }  // namespace

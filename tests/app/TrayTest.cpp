@@ -3,7 +3,7 @@
 #include "app/TrayAndHotKey.h"
 #include "app/WindowSet.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -46,7 +46,7 @@ protected:
     }
 
     test::TestProgram testProgram;
-    MainWindow window;
+    MainWindow window{program()};
 };
 
 TEST_F(TrayTest, ALeftClickHidesAVisibleProgramAndShowsAHiddenOneRestored) {

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/WindowSet.h"
+#include "app/ProgramValues.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     }
 
     test::TestProgram testProgram;
-    MainWindow window;
+    MainWindow window{program()};
     std::vector<std::unique_ptr<QDialog>> dialogs;
 };
 

@@ -1,4 +1,5 @@
 #include "cases/AddCaseWindow.h"
+#include "cases/CaseOpeners.h"
 #include "patients/NewCaseFixture.h"
 #include "support/Seams.h"
 
@@ -34,7 +35,7 @@ protected:
             if (act) act(window);
             return window.result();
         };
-        openAddCaseWindowFor(number);
+        openAddCaseWindowFor(program(), number);
     }
 
     static QTextEdit* text(QDialog& window, const char* name) {

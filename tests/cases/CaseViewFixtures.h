@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
+#include "support/Seeding.h"
 
 #include <QComboBox>
 #include <QStringList>
@@ -36,55 +37,38 @@ struct CaseRow {
 };
 
 inline void addPatient(const PatientRow& row) {
-    selectTable(PatientInfoTable);
-    TableCursor& cursor = program().cursor;
-    cursor.addNew();
-    cursor.write(1, row.name);
-    cursor.write(2, row.gender);
-    cursor.write(3, row.age);
-    cursor.write(4, row.nation);
-    cursor.write(5, row.maritalStatus);
-    cursor.write(6, row.phone);
-    cursor.write(7, row.idCardNo);
-    cursor.write(8, row.address);
-    cursor.write(9, row.occupation);
-    cursor.write(10, row.medicalRecordId);
-    cursor.update();
+    Patient patient;
+    patient.name = row.name;
+    patient.gender = row.gender;
+    patient.age = row.age;
+    patient.nation = row.nation;
+    patient.maritalStatus = row.maritalStatus;
+    patient.phone = row.phone;
+    patient.idCardNo = row.idCardNo;
+    patient.address = row.address;
+    patient.occupation = row.occupation;
+    patient.medicalRecordId = row.medicalRecordId;
+    seedPatient(program().database, patient);
 }
 
 inline void addCase(const CaseRow& row) {
-    selectTable(CasesTable);
-    TableCursor& cursor = program().cursor;
-    cursor.addNew();
-    cursor.write(1, row.treatmentId);
-    for (int i = 0; i < 9; ++i) cursor.write(2 + i, row.texts[static_cast<std::size_t>(i)]);
-    cursor.write(11, row.doctor);
-    cursor.write(12, row.visitDate);
-    cursor.write(13, row.medicalRecordId);
-    cursor.write(14, row.age);
-    cursor.update();
+    CaseRecord record;
+    record.treatmentId = row.treatmentId;
+    record.texts = row.texts;
+    record.doctor = row.doctor;
+    record.visitDate = row.visitDate;
+    record.medicalRecordId = row.medicalRecordId;
+    record.age = row.age;
+    seedCase(program().database, record);
 }
 
-inline void addDoctor(const QString& name) {
-    selectTable(DoctorsTable);
-    program().cursor.addNew();
-    program().cursor.write(1, name);
-    program().cursor.update();
-}
+inline void addDoctor(const QString& name) { seedDoctor(program().database, name); }
 
-// Column texts of one record of cases.
-inline QStringList caseColumns(int recordNo) {
-    selectTable(CasesTable);
-    QStringList columns;
-    if (!program().cursor.gotoRecord(recordNo)) return columns;
-    for (int ordinal = 1; ordinal <= 14; ++ordinal) columns.append(program().cursor.readText(ordinal));
-    return columns;
-}
+// Column texts of one record of cases; records are numbered by rowid order, and tests never delete
+// before they read, so record n is rowid n.
+inline QStringList caseColumns(int recordNo) { return caseRowTexts(program().database, recordNo); }
 
-inline int caseCount() {
-    selectTable(CasesTable);
-    return program().cursor.count();
-}
+inline int caseCount() { return rowCount(program().database, QStringLiteral("cases")); }
 
 template <typename Control>
 Control& control(QWidget& window, const char16_t* name) {

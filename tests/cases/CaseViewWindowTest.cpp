@@ -1,4 +1,5 @@
 #include "cases/CaseViewWindow.h"
+#include "cases/CaseOpeners.h"
 
 #include "CaseViewFixtures.h"
 #include "datastore/SettingsKeys.h"
@@ -28,13 +29,12 @@ QString lines(const QStringList& parts) {
 class CaseViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        programSettings().write(settingkeys::clinicSection, settingkeys::clinicShortName, QStringLiteral("仁心诊所"));
+        program().settings().write(settingkeys::clinicSection, settingkeys::clinicShortName, QStringLiteral("仁心诊所"));
         addPatient(PatientRow{});
         PatientRow other;
         other.name = QStringLiteral("李四");
         other.medicalRecordId = otherId;
         addPatient(other);
-        program().currentMedicalRecordId = patientId;
     }
 
     void addOtherCase() {
@@ -57,12 +57,12 @@ TEST_F(CaseViewTest, DateListShowsVisitsInRecordOrder) {
         addCase(row);
         addOtherCase();
     }
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     auto& dates = control<QComboBox>(window, u"组合框_日期");
     // Two visits with the same time stay two items, told apart only by their place.
     EXPECT_EQ(itemsOf(dates), QStringList({"全部病例记录", "2024年3月5日9时7分", "2024年3月5日9时", "2024年3月5日",
                                            "2024年3月5日9时"}));
-    EXPECT_EQ(program().visitRecordNos, QList<int>({0, 2, 4, 6, 8}));
+    EXPECT_EQ(window.visitRecordNos(), QList<int>({0, 2, 4, 6, 8}));
     EXPECT_EQ(dates.currentIndex(), 0);
 }
 
@@ -78,7 +78,7 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     second.age = 45;
     addCase(second);
 
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     window.show();
     const QStringList patientLines = {"仁心诊所患者病例信息", "患者个人信息：", "姓名：张三", "性别：女"};
     const QStringList personalLines = {"名族：汉族",
@@ -148,7 +148,7 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(2);
     EXPECT_EQ(window.contentText(),
               lines(patientLines + QStringList{"年龄：45"} + personalLines) + "\r\n" + lines(secondBlock));
-    EXPECT_EQ(program().selectedCaseRecordNo, 3);
+    EXPECT_EQ(window.selectedCaseRecordNo(), 3);
     EXPECT_FALSE(control<QPushButton>(window, u"按钮_删除病例").isHidden());
     EXPECT_FALSE(control<QPushButton>(window, u"按钮_添加为模板").isHidden());
     // The box shows the same text with the platform's line breaks.
@@ -158,13 +158,13 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     // Back to all visits: the case on show stays the selected one.
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(0);
     EXPECT_EQ(window.contentText(), all);
-    EXPECT_EQ(program().selectedCaseRecordNo, 3);
+    EXPECT_EQ(window.selectedCaseRecordNo(), 3);
     EXPECT_TRUE(testProgram.soundsPlayed.last().endsWith(QStringLiteral("音效/加载.wav")));
 }
 
 TEST_F(CaseViewTest, CopyPutsTheShownTextOnTheClipboard) {
     addCase(CaseRow{});
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(1);
     QApplication::clipboard()->clear();
     control<QPushButton>(window, u"按钮_复制病例").click();
@@ -175,7 +175,7 @@ TEST_F(CaseViewTest, CopyPutsTheShownTextOnTheClipboard) {
 
 TEST_F(CaseViewTest, DeletingTheOnlyCaseIsRefusedAndTheViewerCloses) {
     addCase(CaseRow{});
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     window.show();
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(1);
     control<QPushButton>(window, u"按钮_删除病例").click();
@@ -193,7 +193,7 @@ TEST_F(CaseViewTest, DeletingOneOfTwoCasesClosesAndReopensWithOneVisit) {
     second.visitDate = QStringLiteral("2024-04-01 10:30:00");
     addCase(second);
     {
-        CaseViewWindow window;
+        CaseViewWindow window(program(), patientId);
         window.show();
         control<QComboBox>(window, u"组合框_日期").setCurrentIndex(1);
         testProgram.answer({MessageAnswer::No});
@@ -207,7 +207,7 @@ TEST_F(CaseViewTest, DeletingOneOfTwoCasesClosesAndReopensWithOneVisit) {
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(caseCount(), 2);
     }
-    CaseViewWindow reopened;
+    CaseViewWindow reopened(program(), patientId);
     EXPECT_EQ(itemsOf(control<QComboBox>(reopened, u"组合框_日期")),
               QStringList({"全部病例记录", "2024年4月1日10时30分"}));
     EXPECT_FALSE(testProgram.programEndCode.has_value());
@@ -217,7 +217,7 @@ TEST_F(CaseViewTest, EditingReturnsToAllVisitsWithTheChangedCase) {
     addDoctor(QStringLiteral("李医生"));
     addCase(CaseRow{});
     addCase(CaseRow{});
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     auto& dates = control<QComboBox>(window, u"组合框_日期");
     control<QPushButton>(window, u"按钮_编辑病例").click();
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"请选择需要编辑的病例日期。"}));
@@ -241,14 +241,14 @@ TEST_F(CaseViewTest, PrintDateIsReadOnlyOnlyWhenSetToZero) {
     addCase(CaseRow{});
     const std::pair<const char*, bool> table[] = {{"0", true}, {"1", false}, {"", false}};
     for (const auto& [value, readOnly] : table) {
-        programSettings().write(settingkeys::printSection, settingkeys::customPrintDate, QString::fromUtf8(value));
-        CaseViewWindow window;
+        program().settings().write(settingkeys::printSection, settingkeys::customPrintDate, QString::fromUtf8(value));
+        CaseViewWindow window(program(), patientId);
         auto& printDate = control<QLineEdit>(window, u"编辑框_打印日期");
         EXPECT_EQ(printDate.text(), QStringLiteral("2024年3月5日9时7分"));
         EXPECT_EQ(printDate.isReadOnly(), readOnly) << value;
     }
     // An editable print date that is no date is put back when the box loses the focus.
-    CaseViewWindow window;
+    CaseViewWindow window(program(), patientId);
     auto& printDate = control<QLineEdit>(window, u"编辑框_打印日期");
     printDate.setText(QStringLiteral("明天"));
     QFocusEvent focusOut(QEvent::FocusOut);
@@ -258,11 +258,10 @@ TEST_F(CaseViewTest, PrintDateIsReadOnlyOnlyWhenSetToZero) {
 }
 
 TEST_F(CaseViewTest, MissingPatientClosesTheViewerWhileOpening) {
-    program().currentMedicalRecordId = QStringLiteral("no-such-patient");
-    CaseViewWindow window;
+    CaseViewWindow window(program(), QStringLiteral("no-such-patient"));
     EXPECT_TRUE(window.closedWhileOpening());
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"11未找到个人数据！"}));
-    openCaseViewWindow();
+    openCaseViewWindow(program(), QStringLiteral("no-such-patient"));
     EXPECT_TRUE(testProgram.modalWindowsOpened.isEmpty());
 }
 

@@ -26,8 +26,7 @@ protected:
         stored.visitDate = QStringLiteral("2023-12-01 08:05:00");
         stored.age = 140;
         addCase(stored);
-        program().currentMedicalRecordId = stored.medicalRecordId;
-        program().selectedCaseRecordNo = 2;
+
     }
 
     QStringList storedColumns() const {
@@ -39,10 +38,11 @@ protected:
 
     TestProgram testProgram;
     CaseRow stored;
+    int caseRecordNo = 2;
 };
 
 TEST_F(EditCaseTest, OpensWithTheStoredCase) {
-    EditCaseWindow window;
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("编辑张三病例"));
     EXPECT_EQ(control<QLineEdit>(window, u"编辑框_就诊日期").text(), QStringLiteral("2023年12月1日"));
     EXPECT_EQ(control<QComboBox>(window, u"组合框_小时").currentText(), QStringLiteral("8"));
@@ -59,7 +59,7 @@ TEST_F(EditCaseTest, OpensWithTheStoredCase) {
 }
 
 TEST_F(EditCaseTest, SavingUnchangedKeepsTheCase) {
-    EditCaseWindow window;
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     window.show();
     control<QPushButton>(window, u"按钮_确定添加").click();
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"病例修改成功！"}));
@@ -69,17 +69,17 @@ TEST_F(EditCaseTest, SavingUnchangedKeepsTheCase) {
 }
 
 TEST_F(EditCaseTest, ADoctorNoLongerListedIsKept) {
-    selectTable(DoctorsTable);
+    program().selectTable(DoctorsTable);
     program().cursor.gotoRecord(2);
     program().cursor.deleteCurrent();
-    EditCaseWindow window;
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     EXPECT_EQ(control<QComboBox>(window, u"组合框_诊疗医师").currentText(), QStringLiteral("李医生"));
     control<QPushButton>(window, u"按钮_确定添加").click();
     EXPECT_EQ(caseColumns(2), storedColumns());
 }
 
 TEST_F(EditCaseTest, SavingStoresWhatWasChanged) {
-    EditCaseWindow window;
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     control<QLineEdit>(window, u"编辑框_诊疗号").setText(QString());
     control<QTextEdit>(window, u"编辑框_主诉").setPlainText(QStringLiteral("腰痛好转"));
     control<QTextEdit>(window, u"编辑框_备注").setPlainText(QString());
@@ -102,7 +102,7 @@ TEST_F(EditCaseTest, SavingStoresWhatWasChanged) {
 }
 
 TEST_F(EditCaseTest, CancelLeavesTheCaseAlone) {
-    EditCaseWindow window;
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     window.show();
     control<QTextEdit>(window, u"编辑框_主诉").setPlainText(QStringLiteral("改了"));
     control<QPushButton>(window, u"按钮_取消").click();
@@ -112,8 +112,8 @@ TEST_F(EditCaseTest, CancelLeavesTheCaseAlone) {
 }
 
 TEST_F(EditCaseTest, AFailedUpdateKeepsTheWindowOpen) {
-    program().selectedCaseRecordNo = 9;  // no such record
-    EditCaseWindow window;
+    caseRecordNo = 9;  // no such record
+    EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     window.show();
     control<QPushButton>(window, u"按钮_确定添加").click();
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"修改病例失败，问题在按钮_确定修改。"}));

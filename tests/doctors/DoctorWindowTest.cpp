@@ -1,9 +1,9 @@
-#include "doctors/DoctorCheck.h"
-#include "doctors/DoctorMenu.h"
-#include "doctors/DoctorRecords.h"
+#include "app/MainWindow.h"
+#include "app/ProgramValues.h"
+#include "doctors/DoctorOpeners.h"
 #include "doctors/DoctorWindow.h"
+#include "records/DoctorStore.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -43,7 +43,7 @@ class DoctorWindowTest : public ::testing::Test {
 protected:
     // The window is made on demand so each test first stores the doctors it needs.
     DoctorWindow& open() {
-        window = std::make_unique<DoctorWindow>();
+        window = std::make_unique<DoctorWindow>(qarn::program());
         return *window;
     }
     template <typename T>
@@ -258,7 +258,7 @@ TEST_F(DoctorWindowTest, TheCloseButtonNeedsNoDoctor) {
 
 TEST(DoctorCheckAtStartup, WithoutDoctorsTellsOnceAndOpensTheWindow) {
     TestProgram program;
-    checkDoctorsAtStartup();
+    checkDoctorsAtStartup(qarn::program());
     EXPECT_EQ(program.messageTexts(),
               QStringList{QStringLiteral("系统检查到您上未添加医师，您必须添加1位医师以上才可正常使用本系统。")});
     EXPECT_EQ(program.messages[0].title, QStringLiteral("提示"));
@@ -269,17 +269,14 @@ TEST(DoctorCheckAtStartup, WithoutDoctorsTellsOnceAndOpensTheWindow) {
 TEST(DoctorCheckAtStartup, WithDoctorsShowsNothing) {
     TestProgram program;
     storeDoctor(QStringLiteral("甲"), 0, QStringLiteral("01"));
-    checkDoctorsAtStartup();
+    checkDoctorsAtStartup(qarn::program());
     EXPECT_TRUE(program.messages.isEmpty());
     EXPECT_TRUE(program.modalWindowsOpened.isEmpty());
 }
 
 TEST(DoctorMenu, TheMenuItemOpensTheWindow) {
     TestProgram program;
-    QMainWindow mainWindow;
-    QMenu* options = mainWindow.menuBar()->addMenu(QStringLiteral("选项(&p)"));
-    options->addAction(QStringLiteral("医师管理"))->setObjectName(QStringLiteral("选项_医师管理"));
-    attachDoctorMenu(mainWindow);
+    MainWindow mainWindow(qarn::program());
     program.onModal = [](QDialog& window) {
         EXPECT_EQ(qarn::program().cursor.tableName(), QStringLiteral("doctors"));
         return static_cast<int>(window.result());

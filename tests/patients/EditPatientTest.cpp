@@ -47,8 +47,7 @@ protected:
 };
 
 TEST_F(EditPatientTest, ShowsThePatientAndStoresTheChangesUnderTheSameNumber) {
-    program().currentMedicalRecordId = QStringLiteral("P2");
-    EditPatientWindow window;
+    EditPatientWindow window(program(), QStringLiteral("P2"));
     ASSERT_TRUE(window.isReady());
     auto* name = window.findChild<QLineEdit*>(QStringLiteral("编辑框_姓名"));
     auto* age = window.findChild<QComboBox*>(QStringLiteral("组合框_年龄"));
@@ -68,15 +67,14 @@ TEST_F(EditPatientTest, ShowsThePatientAndStoresTheChangesUnderTheSameNumber) {
 }
 
 TEST_F(EditPatientTest, AMissingPatientEndsTheProgram) {
-    program().currentMedicalRecordId = QStringLiteral("GONE");
-    EditPatientWindow window;
+    EditPatientWindow window(program(), QStringLiteral("GONE"));
     EXPECT_FALSE(window.isReady());
     EXPECT_EQ(run.messageTexts(), QStringList{QStringLiteral("无法跳到记录号。")});
     EXPECT_EQ(run.programEndCode, 0);
 }
 
 TEST_F(EditPatientTest, DeletionRemovesExactlyThePatientAndItsCases) {
-    EXPECT_TRUE(deletePatientAfterConfirmation(QStringLiteral("P2")));
+    EXPECT_TRUE(deletePatientAfterConfirmation(program(), QStringLiteral("P2")));
     EXPECT_EQ(run.messageTexts(), (QStringList{warning, secondWarning, QStringLiteral("删除成功！")}));
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("删除警告！"));
     EXPECT_EQ(run.messages.value(1).title, QStringLiteral("删除确认！"));
@@ -92,7 +90,7 @@ TEST_F(EditPatientTest, CancelAtEitherQuestionKeepsEverything) {
         run.messages.clear();
         if (cancelled == 0) run.answer({MessageAnswer::Cancel});
         if (cancelled == 1) run.answer({MessageAnswer::Ok, MessageAnswer::Cancel});
-        EXPECT_FALSE(deletePatientAfterConfirmation(QStringLiteral("P2")));
+        EXPECT_FALSE(deletePatientAfterConfirmation(program(), QStringLiteral("P2")));
         EXPECT_EQ(run.messages.size(), cancelled + 1);
         EXPECT_EQ(rowCount(QStringLiteral("patient_info")), 2);
         EXPECT_EQ(rowCount(QStringLiteral("cases")), 5);
@@ -103,7 +101,7 @@ TEST_F(EditPatientTest, AFailingCaseDeletionKeepsThePatientAndAllCases) {
     ASSERT_TRUE(
         test::runSql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON cases WHEN OLD.diagnosis = '腰痛2' "
                                     "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
-    EXPECT_FALSE(deletePatientAfterConfirmation(QStringLiteral("P2")));
+    EXPECT_FALSE(deletePatientAfterConfirmation(program(), QStringLiteral("P2")));
     EXPECT_EQ(run.messageTexts().last(), QStringLiteral("患者病例数据删除失败。"));
     EXPECT_EQ(run.messages.last().icon, MessageIcon::Error);
     EXPECT_EQ(rowCount(QStringLiteral("patient_info")), 2);
@@ -124,14 +122,14 @@ TEST_F(EditPatientTest, MainWindowButtonsAskForASelectedRowFirst) {
     list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     mainWindow.setCentralWidget(list);
-    QPushButton* buttons[3];
-    const char16_t* names[3] = {u"按钮_增加病例记录", u"按钮_修改患者基本信息", u"按钮_删除患者"};
-    for (int i = 0; i < 3; ++i) {
+    QPushButton* buttons[4];
+    const char16_t* names[4] = {u"按钮_增加病例记录", u"按钮_修改患者基本信息", u"按钮_删除患者", u"按钮_新建病例"};
+    for (int i = 0; i < 4; ++i) {
         buttons[i] = new QPushButton(&mainWindow);
         buttons[i]->setObjectName(QString::fromUtf16(names[i]));
     }
-    attachPatientEditing(mainWindow);
-    for (QPushButton* button : buttons) button->click();
+    attachPatientEditing(program(), {list, buttons[3], buttons[0], buttons[1], buttons[2]});
+    for (int i = 0; i < 3; ++i) buttons[i]->click();
     EXPECT_EQ(run.messageTexts(),
               (QStringList{QStringLiteral("请在列表中选择患者。"), QStringLiteral("请选择您要修改的患者。"),
                            QStringLiteral("请在列表中选择您要删除的患者。")}));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datastore/Database.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
+#include "support/Seeding.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,41 +15,47 @@
 namespace qarn::test {
 
 inline QStringList queryColumn(const QString& sql, const SqlValues& values = {}) {
-    Statement statement(program().database.handle(), sql);
-    statement.bindAll(values);
-    QStringList texts;
-    while (statement.step()) texts.append(statement.text(0));
-    return texts;
+    return test::queryColumn(program().database, sql, values);
 }
 
-inline int rowCount(const QString& table) {
-    return queryColumn(QStringLiteral("SELECT count(*) FROM ") + table).value(0).toInt();
-}
+inline int rowCount(const QString& table) { return test::rowCount(program().database, table); }
 
 inline bool runSql(const QString& sql, const SqlValues& values = {}) {
-    Statement statement(program().database.handle(), sql);
-    return statement.isValid() && statement.bindAll(values) && statement.run();
+    return test::runSql(program().database, sql, values);
 }
 
 inline void insertPatient(const QString& name, const QString& phone, const QString& idCardNo, const QString& number,
                           int age = 30, int gender = 0) {
-    runSql(QStringLiteral("INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, id_card_no, "
-                          "address, occupation, medical_record_id, full_section) "
-                          "VALUES (?, ?, ?, '汉族', 1, ?, ?, '北京', '教师', ?, '腰痛')"),
-           {name, gender, age, phone, idCardNo, number});
+    Patient patient;
+    patient.name = name;
+    patient.gender = gender;
+    patient.age = age;
+    patient.nation = QStringLiteral("汉族");
+    patient.maritalStatus = 1;
+    patient.phone = phone;
+    patient.idCardNo = idCardNo;
+    patient.address = QStringLiteral("北京");
+    patient.occupation = QStringLiteral("教师");
+    patient.medicalRecordId = number;
+    patient.fullSection = QStringLiteral("腰痛");
+    seedPatient(program().database, patient);
 }
 
 inline void insertCase(const QString& number, const QString& diagnosis, const QString& visitDate,
                        const QString& chiefComplaint = QStringLiteral("头痛"),
                        const QString& doctor = QStringLiteral("李医生")) {
-    runSql(QStringLiteral("INSERT INTO cases (treatment_id, chief_complaint, diagnosis, doctor, visit_date, "
-                          "medical_record_id, age) VALUES ('T1', ?, ?, ?, ?, ?, 30)"),
-           {chiefComplaint, diagnosis, doctor, visitDate, number});
+    CaseRecord record;
+    record.treatmentId = QStringLiteral("T1");
+    record.texts[chiefComplaintText] = chiefComplaint;
+    record.texts[diagnosisText] = diagnosis;
+    record.doctor = doctor;
+    record.visitDate = visitDate;
+    record.medicalRecordId = number;
+    record.age = 30;
+    seedCase(program().database, record);
 }
 
-inline void insertDoctor(const QString& name) {
-    runSql(QStringLiteral("INSERT INTO doctors (name) VALUES (?)"), {name});
-}
+inline void insertDoctor(const QString& name) { seedDoctor(program().database, name); }
 
 // Leaving a box runs its lost-focus handler.
 inline void leaveBox(QWidget* box) {

@@ -28,7 +28,7 @@ protected:
 
     // A window whose 300 ms preparation has run.
     std::unique_ptr<NewCaseWindow> openWindow() {
-        auto window = std::make_unique<NewCaseWindow>();
+        auto window = std::make_unique<NewCaseWindow>(program());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->isPrepared(); }, 5000));
         return window;
     }
@@ -84,11 +84,11 @@ TEST_F(NewCaseWindowTest, StartsWithTheDesignedListsAndValues) {
 }
 
 TEST_F(NewCaseWindowTest, PrintSettingDecidesWhichButtonsShow) {
-    Settings settings = programSettings();
+    Settings settings = program().settings();
     for (const auto& [value, shown] : {std::pair{QStringLiteral("0"), false}, std::pair{QStringLiteral("1"), true}}) {
         settings.write(settingkeys::printSection, settingkeys::showPrintButtons, value);
         settings.write(settingkeys::printSection, settingkeys::department, QStringLiteral("内科"));
-        NewCaseWindow window;
+        NewCaseWindow window(program());
         EXPECT_EQ(!control<QPushButton>(window, u"按钮_保存并打印病例")->isHidden(), shown);
         EXPECT_EQ(!control<QPushButton>(window, u"按钮_保存并打印处置单")->isHidden(), shown);
         EXPECT_EQ(!control<QComboBox>(window, u"组合框_科室")->isHidden(), shown);
@@ -178,7 +178,7 @@ TEST_F(NewCaseWindowTest, ExistingPatientGetsTheCaseOnYesAndATwinOnNo) {
 }
 
 TEST_F(NewCaseWindowTest, PrintButtonsConfirmFirstAndKeepTheDepartment) {
-    Settings settings = programSettings();
+    Settings settings = program().settings();
     settings.write(settingkeys::printSection, settingkeys::showPrintButtons, QStringLiteral("1"));
     settings.write(settingkeys::clinicSection, settingkeys::clinicName, QStringLiteral("康复诊所"));
     auto window = openWindow();
@@ -202,7 +202,7 @@ TEST_F(NewCaseWindowTest, PrintButtonsConfirmFirstAndKeepTheDepartment) {
 TEST_F(NewCaseWindowTest, AFailedCaseWriteStoresNothing) {
     ASSERT_TRUE(test::runSql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    Settings settings = programSettings();
+    Settings settings = program().settings();
     settings.write(settingkeys::printSection, settingkeys::showPrintButtons, QStringLiteral("1"));
     settings.write(settingkeys::clinicSection, settingkeys::clinicName, QStringLiteral("康复诊所"));
     auto window = openWindow();

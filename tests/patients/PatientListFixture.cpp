@@ -1,19 +1,22 @@
 #include "PatientListFixture.h"
 
-#include "datastore/Database.h"
+#include "support/Seeding.h"
 
 #include <QMenuBar>
 
 namespace qarn::test {
 
-void storePatient(const StoredPatient& patient) {
-    Statement insert(qarn::program().database.handle(),
-                     QStringLiteral("INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, "
-                                    "id_card_no, address, occupation, medical_record_id, full_section) "
-                                    "VALUES (?, ?, 30, '汉族', ?, ?, '', '', '', ?, ?)"));
-    ASSERT_TRUE(insert.bindAll({patient.name, patient.gender, patient.maritalStatus, patient.phone,
-                                patient.medicalRecordId, patient.firstDiagnosis}));
-    ASSERT_TRUE(insert.run());
+void storePatient(const StoredPatient& stored) {
+    Patient patient;
+    patient.name = stored.name;
+    patient.gender = stored.gender;
+    patient.age = 30;
+    patient.nation = QStringLiteral("汉族");
+    patient.maritalStatus = stored.maritalStatus;
+    patient.phone = stored.phone;
+    patient.medicalRecordId = stored.medicalRecordId;
+    patient.fullSection = stored.firstDiagnosis;
+    ASSERT_TRUE(seedPatient(qarn::program().database, patient));
 }
 
 void storeNumberedPatients(int count) {
@@ -38,8 +41,10 @@ PatientListTest::PatientListTest() {
     loadMoreButton = new QPushButton(QStringLiteral("加载更多"), central);
     loadMoreButton->setObjectName(QStringLiteral("按钮_加载更多"));
 
+    PatientListControls controls;
     QMenu* view = window.menuBar()->addMenu(QStringLiteral("查看(&k)"));
-    view->addAction(QStringLiteral("刷新"))->setObjectName(QStringLiteral("查看_刷新"));
+    controls.refreshItem = view->addAction(QStringLiteral("刷新"));
+    controls.refreshItem->setObjectName(QStringLiteral("查看_刷新"));
     QMenu* fuzzy = window.menuBar()->addMenu(QStringLiteral("患者查询模糊搜索"));
     nameOrPhoneMode = fuzzy->addAction(QStringLiteral("姓名或手机号模糊搜索"));
     nameOrPhoneMode->setObjectName(QStringLiteral("患者查询模糊搜索_姓名或手机号模糊搜索"));
@@ -50,11 +55,21 @@ PatientListTest::PatientListTest() {
 
     popupMenu = new QMenu(QStringLiteral("患者列表框菜单"), &window);
     popupMenu->setObjectName(QStringLiteral("患者列表框菜单"));
-    for (const char* item : {"刷新", "复制患者姓名", "复制患者手机号", "复制患者病历号", "复制全部个人信息"}) {
-        QAction* entry = popupMenu->addAction(QString::fromUtf8(item));
-        entry->setObjectName(QStringLiteral("患者列表框菜单_") + QString::fromUtf8(item));
+    QAction** items[] = {&controls.menuRefresh, &controls.copyName, &controls.copyPhone, &controls.copyRecordNumber,
+                         &controls.copyPersonalInfo};
+    const char* texts[] = {"刷新", "复制患者姓名", "复制患者手机号", "复制患者病历号", "复制全部个人信息"};
+    for (int i = 0; i < 5; ++i) {
+        *items[i] = popupMenu->addAction(QString::fromUtf8(texts[i]));
+        (*items[i])->setObjectName(QStringLiteral("患者列表框菜单_") + QString::fromUtf8(texts[i]));
     }
-    attachPatientList(window);
+    controls.list = list;
+    controls.searchBox = searchBox;
+    controls.searchButton = searchButton;
+    controls.loadMoreButton = loadMoreButton;
+    controls.nameOrPhoneMode = nameOrPhoneMode;
+    controls.recordNumberMode = recordNumberMode;
+    controls.popupMenu = popupMenu;
+    controller = new PatientListController(qarn::program(), controls, &window);
 }
 
 QStringList PatientListTest::column(int column) const {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "patients/PatientList.h"
+#include "app/ProgramValues.h"
+#include "patients/PatientListController.h"
 #include "patients/PatientListModel.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -41,6 +41,7 @@ protected:
     void selectRow(int row);
     void searchFor(const QString& text);
     QAction* action(const char* name) const;
+    void loadPatientPage(bool clearFirst) { controller->loadPatientPage(clearFirst); }
 
     TestProgram program;
     QList<MessageRequest>& messages = program.messages;
@@ -53,6 +54,7 @@ protected:
     QAction* nameOrPhoneMode = nullptr;
     QAction* recordNumberMode = nullptr;
     QMenu* popupMenu = nullptr;
+    PatientListController* controller = nullptr;
 };
 
 }  // namespace qarn::test

@@ -1,7 +1,7 @@
 #include "PatientListFixture.h"
 
 #include "datastore/SettingsKeys.h"
-#include "patients/PatientQueries.h"
+#include "records/PatientQueries.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@ namespace {
 using PatientMenus = PatientListTest;
 
 QString fuzzySetting() {
-    return programSettings().read(settingkeys::otherSection, settingkeys::fuzzySearch);
+    return qarn::program().settings().read(settingkeys::otherSection, settingkeys::fuzzySearch);
 }
 
 TEST_F(PatientMenus, FuzzyModeItemsSwitchTheSettingAndTheCheckMarks) {
@@ -85,7 +85,7 @@ TEST(PersonalInfoText, EveryMaritalStatusAndGender) {
     const std::pair<int, const char*> statuses[] = {{0, "未婚"}, {1, "已婚"}, {2, "离异"}, {3, "丧偶"},
                                                     {4, "其他"}, {9, "其他"}, {-1, "其他"}};
     for (const auto& [status, text] : statuses) {
-        PatientFields details{QStringLiteral("王五"),
+        Patient details{QStringLiteral("王五"),
                               1,
                               42,
                               QStringLiteral("回族"),
@@ -101,7 +101,7 @@ TEST(PersonalInfoText, EveryMaritalStatusAndGender) {
                       QString::fromUtf8(text) +
                       QStringLiteral("\r\n手机号：139\r\n身份证号：110\r\n家庭地址：北京\r\n职业：教师"));
     }
-    PatientFields other;
+    Patient other;
     other.gender = 2;  // anything but 0 is 女 here
     EXPECT_TRUE(personalInfoText(other).contains(QStringLiteral("性别：女")));
     other.gender = 0;

@@ -16,7 +16,7 @@ TEST_F(PatientPaging, LoadMoreShowsTwentyAtATimeInCreationOrderUntilAllAreShown)
     EXPECT_EQ(selectedRow(), 20);  // the first row just added
     loadMoreButton->click();
     EXPECT_EQ(rows(), 45);
-    EXPECT_EQ(qarn::program().patientListNext, 46);
+    EXPECT_EQ(controller->nextPageStart(), 46);
     loadMoreButton->click();
     EXPECT_EQ(rows(), 45);
 
@@ -80,7 +80,7 @@ TEST_F(PatientPaging, DownOnTheLastRowOfASearchResultOnlyMovesTheSelection) {
     selectRow(10);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(rows(), 11);
-    EXPECT_EQ(qarn::program().patientListNext, 21);
+    EXPECT_EQ(controller->nextPageStart(), 21);
 }
 
 TEST_F(PatientPaging, LoadMoreAfterASearchStartsAgainFromTheFirstPage) {
@@ -89,12 +89,12 @@ TEST_F(PatientPaging, LoadMoreAfterASearchStartsAgainFromTheFirstPage) {
     loadMoreButton->click();
     searchFor(QStringLiteral("13800000045"));
     ASSERT_EQ(rows(), 1);
-    EXPECT_TRUE(qarn::program().patientListIsSearchResult);
+    EXPECT_TRUE(controller->showsSearchResult());
 
     loadMoreButton->click();
     EXPECT_EQ(rows(), 20);
     EXPECT_EQ(selectedRow(), 0);
-    EXPECT_FALSE(qarn::program().patientListIsSearchResult);
+    EXPECT_FALSE(controller->showsSearchResult());
     loadMoreButton->click();
     EXPECT_EQ(rows(), 40);
 }
@@ -105,7 +105,7 @@ TEST_F(PatientPaging, EmptySearchAfterASearchShowsTheFirstPageAndKeepsTheSearchF
     searchFor(QStringLiteral("13800000045"));
     searchFor(QString());
     EXPECT_EQ(rows(), 20);
-    EXPECT_TRUE(qarn::program().patientListIsSearchResult);
+    EXPECT_TRUE(controller->showsSearchResult());
     EXPECT_EQ(window.focusWidget(), list);
     loadMoreButton->click();  // starts again instead of adding a page
     EXPECT_EQ(rows(), 20);
@@ -119,7 +119,7 @@ TEST_F(PatientPaging, RefreshFromEitherMenuReloadsTheFirstPage) {
         loadPatientPage(false);
         action(name)->trigger();
         EXPECT_EQ(rows(), 20) << name;
-        EXPECT_EQ(qarn::program().patientListNext, 21) << name;
+        EXPECT_EQ(controller->nextPageStart(), 21) << name;
     }
 }
 

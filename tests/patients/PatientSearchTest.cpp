@@ -1,6 +1,6 @@
 #include "PatientListFixture.h"
 
-#include "patients/PatientStore.h"
+#include "records/PatientStore.h"
 
 #include <QTest>
 
@@ -62,13 +62,12 @@ TEST_F(PatientSearch, NotFoundLeavesTheListAndTheSearchFlagAsTheyWere) {
     ASSERT_EQ(rows(), 1);
     searchFor(QStringLiteral("000"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("张三")});
-    EXPECT_TRUE(qarn::program().patientListIsSearchResult);
+    EXPECT_TRUE(controller->showsSearchResult());
 
-    qarn::program().patientListIsSearchResult = false;
-    loadPatientPage(true);
+    loadMoreButton->click();  // back from the search result to the first page
     searchFor(QStringLiteral("000"));
     EXPECT_EQ(rows(), 5);
-    EXPECT_FALSE(qarn::program().patientListIsSearchResult);
+    EXPECT_FALSE(controller->showsSearchResult());
 }
 
 TEST_F(PatientSearch, NameOrPhoneModeMatchesPhoneThenNameInRecordOrder) {
@@ -87,7 +86,7 @@ TEST_F(PatientSearch, NameOrPhoneModeMatchesPhoneThenNameInRecordOrder) {
     for (const Case& c : cases) {
         searchFor(QString::fromUtf8(c.text));
         EXPECT_EQ(names(), c.expected) << c.text;
-        EXPECT_TRUE(qarn::program().patientListIsSearchResult);
+        EXPECT_TRUE(controller->showsSearchResult());
         EXPECT_TRUE(searchBox->text().isEmpty());
         EXPECT_EQ(window.focusWidget(), list);
     }
@@ -121,10 +120,10 @@ TEST_F(PatientSearch, FuzzySearchSeesEveryChangeSinceTheLastSearch) {
     ASSERT_EQ(names(), QStringList({QStringLiteral("赵六"), QStringLiteral("一二三四五六七八")}));
 
     TableCursor& cursor = qarn::program().cursor;
-    ASSERT_TRUE(selectTable(PatientInfoTable));
+    ASSERT_TRUE(qarn::program().selectTable(PatientInfoTable));
     ASSERT_TRUE(cursor.find(QStringLiteral("name = ?"), {QStringLiteral("赵六")}));
     ASSERT_TRUE(cursor.edit() && cursor.write(patientcolumn::name, QStringLiteral("赵七")) && cursor.update());
-    ASSERT_TRUE(selectTable(PatientInfoTable));
+    ASSERT_TRUE(qarn::program().selectTable(PatientInfoTable));
     ASSERT_TRUE(cursor.find(QStringLiteral("name = ?"), {QStringLiteral("李四")}));
     ASSERT_TRUE(cursor.deleteCurrent());
     storePatient({QStringLiteral("孙六"), QStringLiteral("1"), QStringLiteral("2024-3-7-8-0-0100")});
@@ -224,9 +223,10 @@ TEST_F(PatientSearch, EnterInTheSearchBoxOrOnItsButtonSearches) {
 }
 
 TEST_F(PatientSearch, EnterOnLoadMorePressesIt) {
-    qarn::program().patientListIsSearchResult = true;
+    searchFor(QStringLiteral("13900000001"));
+    ASSERT_TRUE(controller->showsSearchResult());
     QTest::keyClick(loadMoreButton, Qt::Key_Return);
-    EXPECT_FALSE(qarn::program().patientListIsSearchResult);
+    EXPECT_FALSE(controller->showsSearchResult());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "datastore/SettingsKeys.h"
 #include "printing/ClinicInfoWindow.h"
+#include "printing/PrintOpeners.h"
 #include "support/Seams.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -36,7 +37,7 @@ protected:
             window.findChild<QPushButton*>(QString::fromUtf8(buttonName))->click();
             return window.result();
         };
-        return openClinicInfoWindow();
+        return openClinicInfoWindow(program().settings());
     }
 
     static QLineEdit* box(QDialog& window, const char* name) {
@@ -44,12 +45,12 @@ protected:
     }
 
     QByteArray settingsBytes() const {
-        QFile file(programSettings().filePath());
+        QFile file(program().settings().filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void store(const Entry& entry) {
-        Settings settings = programSettings();
+        Settings settings = program().settings();
         settings.write(clinicSection, clinicName, entry.name);
         settings.write(clinicSection, clinicShortName, entry.shortName);
         settings.write(clinicSection, clinicPhone, entry.phone);
@@ -85,7 +86,7 @@ TEST_F(ClinicInfoWindowTest, SavingStoresEveryValueAsTypedEmptyOnesIncluded) {
     store({"旧诊所", "旧", "555", "OLD", "李四"});
     EXPECT_EQ(openAndPress({"康复推拿诊所", "康复", "", "", ""}, "按钮_确定"), QDialog::Accepted);
 
-    const Settings settings = programSettings();
+    const Settings settings = program().settings();
     EXPECT_EQ(settings.read(clinicSection, clinicName), QStringLiteral("康复推拿诊所"));
     EXPECT_EQ(settings.read(clinicSection, clinicShortName), QStringLiteral("康复"));
     EXPECT_EQ(settings.read(clinicSection, clinicPhone), QString());

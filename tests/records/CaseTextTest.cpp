@@ -1,4 +1,4 @@
-#include "cases/CaseTextComposer.h"
+#include "records/CaseText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ QString lines(const QStringList& parts) {
     return parts.join(QStringLiteral("\r\n"));
 }
 
-PatientFields patientFixture() {
-    PatientFields patient;
+Patient patientFixture() {
+    Patient patient;
     patient.name = QStringLiteral("张三");
     patient.gender = 1;
     patient.age = 45;
@@ -26,7 +26,7 @@ PatientFields patientFixture() {
 }
 
 TEST(CaseViewText, OneVisitWholeText) {
-    CaseTextFields visit;
+    CaseRecord visit;
     visit.treatmentId = QStringLiteral("T001");
     visit.texts = {QStringLiteral("腰痛三天"), QStringLiteral("弯腰搬物后起病"), QStringLiteral("腰肌紧张"),
                    QStringLiteral("无"),       QStringLiteral("腰肌劳损"),       QStringLiteral("舒筋活络"),
@@ -73,7 +73,7 @@ TEST(CaseViewText, OneVisitWholeText) {
                                     "李医生",
                                     "",
                                     ""});
-    EXPECT_EQ(composePatientPart(QStringLiteral("仁心诊所"), patientFixture(), true) + composeCaseBlock(visit),
+    EXPECT_EQ(composePatientHeading(QStringLiteral("仁心诊所"), patientFixture(), true) + composeCaseBlock(visit),
               expected);
 }
 
@@ -85,21 +85,21 @@ TEST(CaseViewText, EmptyFieldsKeepEveryHeading) {
                "诊疗号：", "就诊日期：100年1月1日", "病例登记年龄：0", "主诉：", "", "现病史：", "", "体格检查：", "",
                "既往史：", "", "诊断：", "", "治疗原则：", "", "处方/处置：", "", "医生批注：", "", "备注：", "",
                "诊疗医师：", "", "", ""});
-    EXPECT_EQ(composePatientPart(QString(), PatientFields{}, false) + composeCaseBlock(CaseTextFields{}), expected);
+    EXPECT_EQ(composePatientHeading(QString(), Patient{}, false) + composeCaseBlock(CaseRecord{}), expected);
 }
 
 TEST(CaseViewText, EachMaritalStatus) {
     const std::pair<int, const char*> table[] = {{0, "未婚"}, {1, "已婚"}, {2, "离异"}, {3, "丧偶"},
                                                  {4, "其他"}, {7, "其他"}, {-1, "其他"}};
     for (const auto& [status, text] : table) {
-        PatientFields patient = patientFixture();
+        Patient patient = patientFixture();
         patient.maritalStatus = status;
         patient.gender = 0;
         const QString expected =
             lines({"诊所患者病例信息", "患者个人信息：", "姓名：张三", "性别：男", "患者当前年龄：45", "名族：汉族",
                    QStringLiteral("婚姻状况：") + text, "手机号：13800001111", "身份证号：110101197901010011",
                    "家庭住址：北京市东城区", "职业：教师", "", "患者病例信息", ""});
-        EXPECT_EQ(composePatientPart(QStringLiteral("诊所"), patient, false), expected) << status;
+        EXPECT_EQ(composePatientHeading(QStringLiteral("诊所"), patient, false), expected) << status;
     }
 }
 

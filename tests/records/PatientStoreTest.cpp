@@ -1,32 +1,47 @@
-#include "patients/NewCaseFixture.h"
-#include "patients/PatientStore.h"
-#include "support/Seams.h"
+#include "RecordsFixture.h"
+#include "records/CaseStore.h"
+#include "records/IdentityCard.h"
+#include "records/PatientStore.h"
+#include "records/RecordNumbers.h"
+#include "records/VisitTime.h"
 
 #include <gtest/gtest.h>
 
 namespace qarn {
 namespace {
 
-using test::insertPatient;
-using test::rowCount;
+using PatientStoreTest = test::RecordsTest;
 
-TEST(NewCaseNumber, JoinsTheTimeWithoutLeadingZerosAndTheRandomNumber) {
-    test::TestProgram run;
-    run.setRandom({4567});
+void insertPatient(Database& database, const QString& name, const QString& phone, const QString& idCardNo,
+                   const QString& number) {
+    Patient patient;
+    patient.name = name;
+    patient.phone = phone;
+    patient.idCardNo = idCardNo;
+    patient.medicalRecordId = number;
+    test::seedPatient(database, patient);
+}
+
+// The new-case and added-case windows' visit time: an unreadable one is now, to the minute.
+QString composeVisitTime(const QString& dateText, const QString& hourText, const QString& minuteText) {
+    return storedVisitTimeText(typedVisitTime(dateText, hourText, minuteText).value_or(currentVisitMinute()));
+}
+
+TEST_F(PatientStoreTest, NumberJoinsTheTimeWithoutLeadingZerosAndTheRandomNumber) {
+    random = {4567};
     EXPECT_EQ(makeMedicalRecordId(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3))), QStringLiteral("2024-3-5-9-7-34567"));
-    run.setRandom({999999});
+    random = {999999};
     EXPECT_EQ(makeMedicalRecordId(QDateTime(QDate(2024, 12, 25), QTime(23, 59, 0))),
               QStringLiteral("2024-12-25-23-59-0999999"));
 }
 
-TEST(NewCaseNumber, IsMadeAgainWhenAPatientAlreadyHoldsIt) {
-    test::TestProgram run;
-    insertPatient(QStringLiteral("甲"), QStringLiteral("1"), {}, QStringLiteral("2024-3-5-9-7-3100"));
-    run.setRandom({100, 200});
-    EXPECT_EQ(makeUnusedMedicalRecordId(), QStringLiteral("2024-3-5-9-7-3200"));
+TEST_F(PatientStoreTest, NumberIsMadeAgainWhenAPatientAlreadyHoldsIt) {
+    insertPatient(records.database, QStringLiteral("甲"), QStringLiteral("1"), {}, QStringLiteral("2024-3-5-9-7-3100"));
+    random = {100, 200};
+    EXPECT_EQ(makeUnusedMedicalRecordId(records.cursor, records.database), QStringLiteral("2024-3-5-9-7-3200"));
 }
 
-TEST(NewCaseAge, ComesFromTheBirthYearOfTheIdCardNumber) {
+TEST(IdentityCard, AgeComesFromTheBirthYearOfTheNumber) {
     struct Case {
         const char* idCard;
         std::optional<int> age;
@@ -49,8 +64,7 @@ TEST(NewCaseAge, ComesFromTheBirthYearOfTheIdCardNumber) {
     }
 }
 
-TEST(NewCaseVisitTime, IsStoredWithTwoDigitsAndZeroSeconds) {
-    test::TestProgram run;
+TEST_F(PatientStoreTest, VisitTimeIsStoredWithTwoDigitsAndZeroSeconds) {
     EXPECT_EQ(composeVisitTime(QStringLiteral("2024年3月5日"), QStringLiteral("9"), QStringLiteral("7")),
               QStringLiteral("2024-03-05 09:07:00"));
     EXPECT_EQ(composeVisitTime(QStringLiteral("2024年12月31日"), QStringLiteral("23"), QStringLiteral("59")),
@@ -60,11 +74,10 @@ TEST(NewCaseVisitTime, IsStoredWithTwoDigitsAndZeroSeconds) {
               QStringLiteral("2024-03-05 09:07:00"));
 }
 
-TEST(NewCaseExistingPatient, IsFoundByNameWithTelephoneOrIdCardNumber) {
-    test::TestProgram run;
-    insertPatient(QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("110105199001011234"),
-                  QStringLiteral("N1"));
-    insertPatient(QStringLiteral("O'Brien"), QStringLiteral("139"), {}, QStringLiteral("N2"));
+TEST_F(PatientStoreTest, ExistingPatientIsFoundByNameWithTelephoneOrIdCardNumber) {
+    insertPatient(records.database, QStringLiteral("张三"), QStringLiteral("13800000000"),
+                  QStringLiteral("110105199001011234"), QStringLiteral("N1"));
+    insertPatient(records.database, QStringLiteral("O'Brien"), QStringLiteral("139"), {}, QStringLiteral("N2"));
     struct Case {
         QString name, phone, idCard, found;
     };
@@ -78,57 +91,56 @@ TEST(NewCaseExistingPatient, IsFoundByNameWithTelephoneOrIdCardNumber) {
     };
     for (const Case& c : cases) {
         QString number;
-        const bool found = findExistingPatient(c.name, c.phone, c.idCard, number);
+        const bool found = findExistingPatient(records.cursor, records.database, c.name, c.phone, c.idCard, number);
         EXPECT_EQ(found, !c.found.isEmpty()) << c.name.toStdString() << c.phone.toStdString();
         EXPECT_EQ(number, c.found);
     }
 }
 
-TEST(NewCaseSaveStore, KeepsHostileAndLongTextsUnchanged) {
-    test::TestProgram run;
+TEST_F(PatientStoreTest, KeepsHostileAndLongTextsUnchanged) {
     const QStringList texts = {QStringLiteral("O'Neil \"quoted\""), QStringLiteral("'; DROP TABLE cases; --"),
                                QString(100 * 1024, QChar(u'病')), QStringLiteral("😀𠀀€ outside GBK"),
                                QStringLiteral("x' OR '1'='1")};
     for (const QString& text : texts) {
-        PatientFields patient;
+        Patient patient;
         patient.name = text;
         patient.phone = QStringLiteral("1");
         patient.address = text;
         patient.medicalRecordId = text + QStringLiteral("#");
-        CaseFields first;
+        CaseRecord first;
         first.texts.fill(text);
         first.medicalRecordId = patient.medicalRecordId;
-        ASSERT_TRUE(addPatientWithFirstCase(patient, first).ok());
+        ASSERT_TRUE(addPatientWithFirstCase(records.cursor, records.database, patient, first).ok());
         QString number;
-        ASSERT_TRUE(findExistingPatient(text, QStringLiteral("1"), QString(), number));
+        ASSERT_TRUE(findExistingPatient(records.cursor, records.database, text, QStringLiteral("1"), QString(), number));
         EXPECT_EQ(number, patient.medicalRecordId);
-        EXPECT_EQ(readCurrentPatient().address, text);
-        CaseFields stored;
-        ASSERT_TRUE(findLastAddedCase(patient.medicalRecordId, stored));
-        EXPECT_EQ(stored.texts, first.texts);
+        EXPECT_EQ(readCurrentPatient(records.cursor).address, text);
+        const std::optional<CaseRecord> stored =
+            findLastAddedCase(records.cursor, records.database, patient.medicalRecordId);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->texts, first.texts);
     }
-    EXPECT_EQ(rowCount(QStringLiteral("cases")), texts.size());
+    EXPECT_EQ(test::rowCount(records.database, QStringLiteral("cases")), texts.size());
 }
 
-TEST(NewCaseSaveStore, RollsBackThePatientWhenTheCaseCannotBeWritten) {
-    test::TestProgram run;
+TEST_F(PatientStoreTest, RollsBackThePatientWhenTheCaseCannotBeWritten) {
     ASSERT_TRUE(
-        test::runSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
+        test::runSql(records.database, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    PatientFields patient;
+    Patient patient;
     patient.name = QStringLiteral("王五");
     patient.medicalRecordId = QStringLiteral("N9");
-    CaseFields first;
+    CaseRecord first;
     first.texts[diagnosisText] = QStringLiteral("refuse");
-    const SaveResult result = addPatientWithFirstCase(patient, first);
+    const SaveResult result = addPatientWithFirstCase(records.cursor, records.database, patient, first);
     EXPECT_EQ(result.failure, SaveFailure::CaseWrite);
     EXPECT_FALSE(result.rollbackFailed);
-    EXPECT_EQ(rowCount(QStringLiteral("patient_info")), 0);
-    EXPECT_EQ(rowCount(QStringLiteral("cases")), 0);
+    EXPECT_EQ(test::rowCount(records.database, QStringLiteral("patient_info")), 0);
+    EXPECT_EQ(test::rowCount(records.database, QStringLiteral("cases")), 0);
     // No transaction was left open: the next save goes through.
     first.texts[diagnosisText] = QStringLiteral("腰痛");
-    EXPECT_TRUE(addPatientWithFirstCase(patient, first).ok());
-    EXPECT_EQ(rowCount(QStringLiteral("patient_info")), 1);
+    EXPECT_TRUE(addPatientWithFirstCase(records.cursor, records.database, patient, first).ok());
+    EXPECT_EQ(test::rowCount(records.database, QStringLiteral("patient_info")), 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/Random.h"
 #include "platform/Sound.h"
 #include "ui/ModalWindows.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 
 #include <QDialog>
 #include <QDir>
@@ -74,7 +74,7 @@ TestProgram::TestProgram(bool writeDefaults) {
     openDatabaseFile(program().database, program().dataDirectory + QStringLiteral("qarn_Case_data.db"));
     createMissingTables(program().database);
     if (writeDefaults) {
-        Settings settings = programSettings();
+        Settings settings = program().settings();
         writeDefaultSettings(settings);
     }
 }

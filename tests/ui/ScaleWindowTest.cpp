@@ -2,7 +2,7 @@
 #include "app/Startup.h"
 #include "support/Seams.h"
 #include "support/WaitFor.h"
-#include "ui/ProgramValues.h"
+#include "app/ProgramValues.h"
 #include "ui/ScaleWindow.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST_F(MainWindowLayout, ScalingMovesAndSizesEveryUnanchoredControl) {
         {"标签_热键标签", {307, 246, 131, 61}, {461, 369, 196, 92}},
     };
     for (int dpi : {96, 144}) {
-        MainWindow window;
+        MainWindow window{program()};
         scaleWindow(window, 100, dpi, true);
         for (const auto& c : cases) {
             EXPECT_EQ(geometryOf(window, c.name), dpi == 96 ? c.at96 : c.at144) << c.name << " at " << dpi;
@@ -48,8 +48,8 @@ TEST_F(MainWindowLayout, ScalingMovesAndSizesEveryUnanchoredControl) {
 
 // The screenDpi is the numerator unless one is given.
 TEST_F(MainWindowLayout, ScreenDpiIsTheNumeratorByDefault) {
-    program().screenDpi = 144;
-    MainWindow window;
+    setScreenDpi(144);
+    MainWindow window{program()};
     scaleWindow(window, 100);
     EXPECT_EQ(geometryOf(window, "按钮_加载更多"), QRect(1993, 887, 323, 69));
 }
@@ -57,7 +57,7 @@ TEST_F(MainWindowLayout, ScreenDpiIsTheNumeratorByDefault) {
 // After start-up the anchored controls come from their recorded rectangles, whatever scaling did.
 TEST_F(MainWindowLayout, AnchoredControlsFollowTheClientAreaAfterScaling) {
     for (int dpi : {96, 144}) {
-        MainWindow window;
+        MainWindow window{program()};
         anchorMainWindowControls(window);
         scaleWindow(window, 100, dpi, true);
         window.show();
@@ -79,7 +79,7 @@ TEST_F(MainWindowLayout, AnchoredControlsFollowTheClientAreaAfterScaling) {
 }
 
 TEST_F(MainWindowLayout, VeryNarrowWindowKeepsTheMinimums) {
-    MainWindow window;
+    MainWindow window{program()};
     anchorMainWindowControls(window);
     window.show();
     ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a header from a folder it may not use, so that the
+# dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
+#   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
+# A window folder includes from another window folder only that folder's *Openers.h.
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+windows="patients cases printing phrases templates doctors backup"
+# Platform headers that need no widgets, which the widget-free records may use.
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h"
+
+allowed_folders() {
+  case "$1" in
+    text) echo "text" ;;
+    platform) echo "platform" ;;
+    datastore) echo "datastore text" ;;
+    records) echo "records datastore text" ;;
+    ui) echo "ui records datastore text platform" ;;
+    app) echo "*" ;;
+    *) echo "$1 ui records datastore text platform" ;;
+  esac
+}
+
+is_window_folder() { [[ " $windows " == *" $1 "* ]]; }
+
+status=0
+for folder in */; do
+  folder=${folder%/}
+  allowed=$(allowed_folders "$folder")
+  [ "$allowed" = "*" ] && continue
+  while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+    target=${header%%/*}
+    [ "$target" = "$header" ] && continue  # a header beside the file
+    ok=no
+    for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
+    if [ $ok = no ] && [ "$folder" = records ] && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
+    if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then
+      ok=yes
+    fi
+    if [ $ok = no ]; then
+      echo "$file includes $header: $folder may not use $target"
+      status=1
+    fi
+  done < <(grep -H '^#include "' "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true)
+done
+[ $status -eq 0 ] && echo "includes run one way"
+exit $status

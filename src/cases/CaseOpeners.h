@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace qarn {
+
+struct ClinicRecords;
+
+// Opens the case viewer modally for the patient with that case-record number.
+void openCaseViewWindow(ClinicRecords& records, const QString& medicalRecordId);
+
+// Opens AddCaseWindow for the patient with that case-record number, after checking the
+// registered age against the ID-card number (which may stop the opening).
+void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId);
+
+}  // namespace qarn

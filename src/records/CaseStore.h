@@ -1,0 +1,40 @@
+#pragma once
+
+#include "records/CaseRecord.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qarn {
+
+class Database;
+class TableCursor;
+
+// Re-opens the shared cursor on `cases` and adds the case; true when the row was written.
+bool addCaseRecord(TableCursor& cursor, Database& database, const CaseRecord& record);
+
+// The case of a patient that was added last (highest record number), whatever its visit
+// date; nothing when the patient has no case. Leaves the shared cursor on `cases`.
+std::optional<CaseRecord> findLastAddedCase(TableCursor& cursor, Database& database, const QString& medicalRecordId);
+
+// Writes every column of the case at a record number of `cases`; true when the row was updated.
+bool storeEditedCase(TableCursor& cursor, Database& database, int recordNo, const CaseRecord& record);
+
+// One visit of a patient: its record number in cases and its stored visit time.
+struct PatientVisit {
+    int recordNo = 0;
+    QString visitDate;
+};
+
+// The patient's cases in record order, found through the medical_record_id index in one query.
+// Leaves the shared cursor freshly opened on cases.
+QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const QString& medicalRecordId);
+
+// The case at a record number of cases; nothing when the record cannot be reached.
+std::optional<CaseRecord> readCaseAt(TableCursor& cursor, Database& database, int recordNo);
+
+// Every case of the patient in record order.
+QList<CaseRecord> readPatientCases(TableCursor& cursor, Database& database, const QString& medicalRecordId);
+
+}  // namespace qarn
