@@ -99,6 +99,7 @@ void PreviewDialog::addButton(QToolBar* toolBar, const QString& objectName, cons
     button->setText(text);
     button->setAccessibleName(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(false);  // a visible frame: a flat word is hard to tell for a button
     button->setMinimumSize(120, 64);
     button->setFont(toolBar->font());
     if (!shortcut.isEmpty()) {

@@ -138,7 +138,12 @@ public:
         QTextTable* table =
             cursor_.insertTable(static_cast<int>(rows.size()), static_cast<int>(paper_.gridColumnWidths.size()), format);
 
-        QTextTableCellFormat labelCell;
+        // With collapsed borders Qt draws the lines of the cells, not of the table.
+        QTextTableCellFormat valueCell;
+        valueCell.setBorder(format.border());
+        valueCell.setBorderBrush(format.borderBrush());
+        valueCell.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        QTextTableCellFormat labelCell = valueCell;
         labelCell.setBackground(QColor(0xEE, 0xEE, 0xEE));
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
             int column = 0;
@@ -147,7 +152,9 @@ public:
                 label.setFormat(labelCell);
                 label.firstCursorPosition().insertText(cell.label, body_);
                 if (cell.valueColumns > 1) table->mergeCells(row, column + 1, 1, cell.valueColumns);
-                table->cellAt(row, column + 1).firstCursorPosition().insertText(cell.value, body_);
+                QTextTableCell value = table->cellAt(row, column + 1);
+                value.setFormat(valueCell);
+                value.firstCursorPosition().insertText(cell.value, body_);
                 column += 1 + cell.valueColumns;
             }
         }

@@ -13,11 +13,13 @@ class QPainter;
 
 namespace quorvane {
 
-// A form flowed over its pages. Everything is measured in layout units of 1/600 inch, so a
-// page's geometry does not depend on the screen or on the printer it is painted on.
+// A form flowed over its pages. Everything is measured in layout units of 1/96 inch, so a
+// page's geometry does not depend on the screen or on the printer it is painted on. The unit is
+// coarse on purpose: the preview draws text scaled up from these sizes, and Qt draws synthetic
+// bold (the CJK fonts have no bold face) only for fonts of less than 64 pixels.
 class ReportLayout {
 public:
-    static constexpr double unitsPerInch = 600;
+    static constexpr double unitsPerInch = 96;
 
     static std::unique_ptr<ReportLayout> caseReport(const CaseReportForm& form);
     static std::unique_ptr<ReportLayout> disposalForm(const DisposalForm& form);
