@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvane {
 
@@ -147,6 +148,8 @@ void PreviewDialog::exportPdf() {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.selectFile(proposed);
+    // Qt's own dialog (where the desktop offers none) opens small; the doctors need it large.
+    dialog.resize(std::min(1200, width() * 4 / 5), std::min(800, height() * 4 / 5));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().constFirst();
     if (!writeReportPdf(layout_, path)) {
