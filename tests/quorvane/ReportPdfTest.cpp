@@ -2,8 +2,10 @@
 #include "Quorvane.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 
 namespace quorvane::test {
 namespace {
@@ -68,6 +70,38 @@ TEST_F(ReportPdfTest, LongCaseTextFlowsOntoFurtherPagesDownToItsLastLine) {
     EXPECT_TRUE(text.contains(QStringLiteral("病例最后一行到此为止")));
     for (int page : {1, pages / 2, pages})
         EXPECT_TRUE(hasPageNumber(text, page, pages)) << page;
+}
+
+// A paragraph without line breaks, in the case text or in a grid cell, goes on over the page break.
+TEST_F(ReportPdfTest, ParagraphsLongerThanAPageContinueOnTheNextPage) {
+    constexpr int tokenCount = 1500;
+    std::string paragraph;
+    for (int token = 1; token <= tokenCount; ++token) paragraph += "甲" + std::to_string(10000 + token) + "，";
+
+    ReportTexts caseText = sampleReport();
+    caseText[10] = paragraph;
+    ReportTexts address = sampleReport();
+    address[7] = paragraph;
+    DisposalTexts diagnosis = sampleDisposal();
+    diagnosis[12] = paragraph;
+    const std::pair<const char*, QString> files[] = {
+        {"case text", writeReport(caseText, folder)},
+        {"home address", writeReport(address, folder)},
+        {"disposal diagnosis", writeDisposal(diagnosis, folder)},
+    };
+    for (const auto& [where, file] : files) {
+        EXPECT_GE(pdfPages(file), 3) << where;
+        // The lines are wrapped where they are full, and the page number stands between the last
+        // line of a page and the first of the next; without both the paragraph is whole again.
+        QString text = pdfText(file);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        text.remove(QRegularExpression(QStringLiteral("第\\d+页/共\\d+页")));
+        int missing = 0;
+        for (int token = 1; token <= tokenCount; ++token) {
+            if (!text.contains(QStringLiteral("甲%1，").arg(10000 + token))) ++missing;
+        }
+        EXPECT_EQ(missing, 0) << where;
+    }
 }
 
 TEST_F(ReportPdfTest, MarkupInTheTextsPrintsLiterally) {
