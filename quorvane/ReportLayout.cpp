@@ -43,6 +43,11 @@ struct GridCell {
 };
 using GridRow = std::vector<GridCell>;
 
+QList<QTextLength> percentages(std::initializer_list<double> values) {
+    QList<QTextLength> lengths;
+    for (double value : values) lengths.append(QTextLength(QTextLength::PercentageLength, value));
+    return lengths;
+}
 
 bool isSectionHeading(const QString& line) {
     const QString trimmed = line.trimmed();
@@ -62,21 +67,11 @@ QStringList splitLines(const QString& text) {
 
 struct ReportLayout::Paper {
     QPageSize::PageSizeId size;
-    double marginLeftMm, marginTopMm, marginRightMm, marginBottomMm;
+    double marginLeftMm, marginTopMm, marginRightMm, marginBottomMm;  // the page number stands in the bottom one
     double footerFromBottomMm;  // the page number's middle, measured from the paper's lower edge
     double bodyPt, headingPt, titlePt, footerPt;
-    QList<QTextLength> gridColumnWidths;
+    QList<QTextLength> gridColumnWidths;  // label, value, label, value, …
 };
-
-namespace {
-
-QList<QTextLength> percentages(std::initializer_list<double> values) {
-    QList<QTextLength> lengths;
-    for (double value : values) lengths.append(QTextLength(QTextLength::PercentageLength, value));
-    return lengths;
-}
-
-}  // namespace
 
 // Writes a form into its layout's document, block by block, always as plain text: the texts are
 // the clinic's, and nothing in them is markup.
@@ -244,8 +239,17 @@ void ReportLayout::finishLayout() {
 }
 
 std::unique_ptr<ReportLayout> ReportLayout::caseReport(const CaseReportForm& form) {
-    static const Paper a4{QPageSize::A4, 20, 18, 20, 22, 11, 12, 13, 20, 9,
-                          percentages({12, 21.33, 12, 21.33, 12, 21.34})};
+    static const Paper a4{.size = QPageSize::A4,
+                          .marginLeftMm = 20,
+                          .marginTopMm = 18,
+                          .marginRightMm = 20,
+                          .marginBottomMm = 22,
+                          .footerFromBottomMm = 11,
+                          .bodyPt = 12,
+                          .headingPt = 13,
+                          .titlePt = 20,
+                          .footerPt = 9,
+                          .gridColumnWidths = percentages({12, 21.33, 12, 21.33, 12, 21.34})};
     std::unique_ptr<ReportLayout> layout(
         new ReportLayout(a4, QStringLiteral("病例报告单"), form.title, form.name));
     {
@@ -269,7 +273,17 @@ std::unique_ptr<ReportLayout> ReportLayout::caseReport(const CaseReportForm& for
 }
 
 std::unique_ptr<ReportLayout> ReportLayout::disposalForm(const DisposalForm& form) {
-    static const Paper a5{QPageSize::A5, 13, 13, 13, 17, 8.5, 11, 12, 17, 8, percentages({16, 34, 16, 34})};
+    static const Paper a5{.size = QPageSize::A5,
+                          .marginLeftMm = 13,
+                          .marginTopMm = 13,
+                          .marginRightMm = 13,
+                          .marginBottomMm = 17,
+                          .footerFromBottomMm = 8.5,
+                          .bodyPt = 11,
+                          .headingPt = 12,
+                          .titlePt = 17,
+                          .footerPt = 8,
+                          .gridColumnWidths = percentages({16, 34, 16, 34})};
     std::unique_ptr<ReportLayout> layout(new ReportLayout(a5, QStringLiteral("处置单"), form.title, form.name));
     {
         FormBuilder builder(*layout, a5);
