@@ -34,6 +34,12 @@ QUORVANE_EXPORT void QUORVANE_CALL PrintTreatmentReport(
     const char* chiefComplaint, const char* presentIllness, const char* physicalExamination, const char* diagnosis,
     const char* prescription, const char* reserved1, const char* reserved2);
 
+// For automated runs (tests, benchmarks); the program never calls it. With a non-empty path,
+// the next PrintReport or PrintTreatmentReport call writes its form to that path as a PDF file,
+// shows no window and returns; later calls show the preview again. An empty path cancels it.
+// The file is not written when the path cannot be written to or no QGuiApplication exists.
+QUORVANE_EXPORT void QUORVANE_CALL QuorvaneSetPdfOutput(const char* pathUtf8);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libminizip-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
+  fonts-hanazono fonts-symbola
 )
 missing=()
 for p in "${packages[@]}"; do
