@@ -7,6 +7,8 @@ namespace qarn {
 
 Downloader::Downloader(QObject* parent) : QObject(parent) {
     timeLimit_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, cutting a slow server short of its time.
+    timeLimit_.setTimerType(Qt::PreciseTimer);
     connect(&timeLimit_, &QTimer::timeout, this, [this] { finish(DownloadResult::Error::TimedOut); });
 }
 
