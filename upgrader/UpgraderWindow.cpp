@@ -46,9 +46,9 @@ UpgraderWindow::UpgraderWindow(const UpdateInfo& offer, int installedVersion, QW
     headingFont.setBold(true);
     heading->setFont(headingFont);
 
-    auto* versions = plainLabel(
-        QStringLiteral("最新版本：%1        当前版本：%2").arg(offer.version).arg(installedVersion),
-        QStringLiteral("标签_版本"), this);
+    auto* versions =
+        plainLabel(QStringLiteral("最新版本：%1        当前版本：%2").arg(offer.version).arg(installedVersion),
+                   QStringLiteral("标签_版本"), this);
 
     auto* notesTitle = plainLabel(QStringLiteral("更新说明："), QStringLiteral("标签_更新说明"), this);
     auto* notes = new QPlainTextEdit(this);
@@ -59,10 +59,9 @@ UpgraderWindow::UpgraderWindow(const UpdateInfo& offer, int installedVersion, QW
     notesTitle->setBuddy(notes);
 
     const bool canOpen = isDownloadPageAddress(offer.downloadAddress);
-    auto* address = plainLabel(
-        canOpen ? QStringLiteral("下载地址：") + offer.downloadAddress.toString()
-                : QStringLiteral("升级信息中没有可以打开的下载地址，请联系软件提供者。"),
-        QStringLiteral("标签_下载地址"), this);
+    auto* address = plainLabel(canOpen ? QStringLiteral("下载地址：") + offer.downloadAddress.toString()
+                                       : QStringLiteral("升级信息中没有可以打开的下载地址，请联系软件提供者。"),
+                               QStringLiteral("标签_下载地址"), this);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     status_ = plainLabel(QString(), QStringLiteral("标签_状态"), this);

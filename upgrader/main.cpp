@@ -35,7 +35,7 @@ void reportInsteadOfWaiting(qarn::Upgrader& upgrader) {
         qarn::UpgraderWindow* window = upgrader.window();
         if (!window) {
             printLine(r.kind == qarn::UpdateCheckResult::Kind::UpToDate ? QStringLiteral("up-to-date")
-                                                                         : QStringLiteral("failed"));
+                                                                        : QStringLiteral("failed"));
             return;
         }
         const auto* versions = window->findChild<QLabel*>(QStringLiteral("标签_版本"));

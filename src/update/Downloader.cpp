@@ -18,6 +18,7 @@ Downloader::~Downloader() {
 
 void Downloader::start(const QUrl& address, int timeoutMs, qint64 maxBytes) {
     cancel();
+    const quint64 run = ++runs_;
     running_ = true;
     maxBytes_ = maxBytes;
     body_.clear();
@@ -25,9 +26,14 @@ void Downloader::start(const QUrl& address, int timeoutMs, qint64 maxBytes) {
     // The access manager would also read file: and data: addresses; only web addresses are fetched.
     const QString scheme = address.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        // Queued, so that the caller sees finished after start returned, as for every other failure.
+        // Queued, so that the caller sees finished after start returned, as for every other failure;
+        // by then a new start may have replaced this run, which must not end with this failure.
         QMetaObject::invokeMethod(
-            this, [this] { finish(DownloadResult::Error::UnsupportedAddress); }, Qt::QueuedConnection);
+            this,
+            [this, run] {
+                if (run == runs_) finish(DownloadResult::Error::UnsupportedAddress);
+            },
+            Qt::QueuedConnection);
         return;
     }
 

@@ -61,6 +61,7 @@ private:
     QByteArray body_;
     qint64 maxBytes_ = defaultMaxBytes;
     bool running_ = false;
+    quint64 runs_ = 0;  // counts starts, so that a deferred end of an earlier run is recognised
 };
 
 }  // namespace qarn

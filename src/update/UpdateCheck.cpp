@@ -10,8 +10,8 @@ UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion
     }
     const std::optional<UpdateInfo> offer = parseUpdateInfo(download.body);
     if (!offer) return result;
-    result.kind = isNewer(offer->version, currentVersion) ? UpdateCheckResult::Kind::Newer
-                                                          : UpdateCheckResult::Kind::UpToDate;
+    result.kind =
+        isNewer(offer->version, currentVersion) ? UpdateCheckResult::Kind::Newer : UpdateCheckResult::Kind::UpToDate;
     result.offer = *offer;
     return result;
 }

@@ -15,7 +15,7 @@ struct UpdateCheckResult {
         Failed,    // nothing usable arrived: no network, an HTTP error, time or size limit, a bad file
     };
     Kind kind = Kind::Failed;
-    UpdateInfo offer;                                        // what the server offered; empty when Failed
+    UpdateInfo offer;                                              // what the server offered; empty when Failed
     DownloadResult::Error download = DownloadResult::Error::None;  // why, when the download itself failed
 };
 

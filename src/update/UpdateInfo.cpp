@@ -32,7 +32,8 @@ std::optional<UpdateInfo> parseUpdateInfo(const QByteArray& bytes) {
     UpdateInfo info;
     info.version = *version;
     info.downloadAddress = QUrl(ini.value(infoSection, downloadAddressKey).value_or(QString()));
-    info.notes = ini.value(infoSection, notesKey).value_or(QString()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    info.notes =
+        ini.value(infoSection, notesKey).value_or(QString()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return info;
 }
 

@@ -56,8 +56,9 @@ private:
             QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
                               "\r\nContent-Type: text/plain\r\n";
             if (r.announceLength)
-                head += "Content-Length: " + QByteArray::number(r.announcedLength < 0 ? r.body.size() : r.announcedLength) +
-                        "\r\n";
+                head +=
+                    "Content-Length: " + QByteArray::number(r.announcedLength < 0 ? r.body.size() : r.announcedLength) +
+                    "\r\n";
             if (r.close) head += "Connection: close\r\n";
             socket->write(head + "\r\n" + r.body);
             if (r.close) socket->disconnectFromHost();  // after the buffered bytes are sent
@@ -80,9 +81,11 @@ inline QUrl refusingUrl() {
 }
 
 // Update information as the server keeps it: GBK lines.
-inline QByteArray updateInfoFile(const QString& version, const QString& address = QStringLiteral("https://qarn.example/下载"),
+inline QByteArray updateInfoFile(const QString& version,
+                                 const QString& address = QStringLiteral("https://qarn.example/下载"),
                                  const QString& notes = QStringLiteral("修复打印错位")) {
-    return toGbk(QStringLiteral("[升级信息]\r\n升级版本=%1\r\n下载地址=%2\r\n更新说明=%3\r\n").arg(version, address, notes));
+    return toGbk(
+        QStringLiteral("[升级信息]\r\n升级版本=%1\r\n下载地址=%2\r\n更新说明=%3\r\n").arg(version, address, notes));
 }
 
 }  // namespace qarn::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -44,11 +45,8 @@ TEST(UpdateCheck, OfferedVersionIsComparedWithTheInstalledOne) {
         int installed;
         Kind kind;
     } cases[] = {
-        {"4", 4, Kind::UpToDate},
-        {"5", 4, Kind::Newer},
-        {"3", 4, Kind::UpToDate},
-        {"5", 5, Kind::UpToDate},
-        {"12", 5, Kind::Newer},
+        {"4", 4, Kind::UpToDate}, {"5", 4, Kind::Newer},  {"3", 4, Kind::UpToDate},
+        {"5", 5, Kind::UpToDate}, {"12", 5, Kind::Newer},
     };
     for (const auto& c : cases) {
         server.respond(200, updateInfoFile(QString::fromUtf8(c.offered)));
@@ -119,10 +117,14 @@ TEST(Download, BodyAboveTheLimitIsRefused) {
         {"10 MB not announced", {200, tenMegabytes, false}, Downloader::defaultMaxBytes, Error::TooLarge},
         // Both end before the time limit, so the download stops as soon as the size is known to be
         // too much rather than waiting for the rest.
-        {"10 MB announced, 100 bytes sent", {200, QByteArray(100, 'x'), true, 10 * 1024 * 1024, false},
-         Downloader::defaultMaxBytes, Error::TooLarge},
-        {"2 MB sent, no length, never ended", {200, QByteArray(2 * 1024 * 1024, 'x'), false, -1, false},
-         Downloader::defaultMaxBytes, Error::TooLarge},
+        {"10 MB announced, 100 bytes sent",
+         {200, QByteArray(100, 'x'), true, 10 * 1024 * 1024, false},
+         Downloader::defaultMaxBytes,
+         Error::TooLarge},
+        {"2 MB sent, no length, never ended",
+         {200, QByteArray(2 * 1024 * 1024, 'x'), false, -1, false},
+         Downloader::defaultMaxBytes,
+         Error::TooLarge},
         {"at the limit", {200, QByteArray(10, 'x')}, 10, Error::None},
         {"at the limit, not announced", {200, QByteArray(10, 'x'), false}, 10, Error::None},
         {"one byte over", {200, QByteArray(11, 'x')}, 10, Error::TooLarge},
@@ -139,6 +141,26 @@ TEST(Download, BodyAboveTheLimitIsRefused) {
 TEST(Download, OnlyWebAddressesAreFetched) {
     for (const char* address : {"file:///etc/hostname", "data:text/plain,5", "ftp://127.0.0.1/update.ini", ""})
         EXPECT_EQ(download(QUrl(QString::fromUtf8(address))).error, Error::UnsupportedAddress) << address;
+}
+
+TEST(Download, ANewStartReplacesTheRunningDownload) {
+    TinyHttpServer silent;
+    silent.neverAnswer();
+    TinyHttpServer server;
+    server.respond(200, "5");
+    for (const QUrl& first : {silent.url(), QUrl(QStringLiteral("file:///etc/hostname"))}) {
+        Downloader downloader;
+        QList<DownloadResult> results;
+        QObject::connect(&downloader, &Downloader::finished, [&](const DownloadResult& r) { results.append(r); });
+        downloader.start(first, testLimitMs);
+        downloader.start(server.url(), testLimitMs);
+        EXPECT_TRUE(waitFor([&] { return !results.isEmpty(); })) << first.toString().toStdString();
+        // Past the first download's time limit, so that a late end of it would show.
+        QTest::qWait(testLimitMs + 200);
+        ASSERT_EQ(results.size(), 1) << first.toString().toStdString();
+        EXPECT_EQ(results[0].error, Error::None);
+        EXPECT_EQ(results[0].body, "5");
+    }
 }
 
 }  // namespace

@@ -66,16 +66,11 @@ TEST(UpdateInfo, OnlyWebAddressesAreDownloadPages) {
         const char* address;
         bool page;
     } cases[] = {
-        {"https://qarn.example/download", true},
-        {"http://qarn.example/下载", true},
-        {"HTTPS://QARN.EXAMPLE/", true},
-        {"", false},
-        {"qarn.example/download", false},
-        {"https://", false},
-        {"file:///usr/bin/qarn", false},
-        {"ftp://qarn.example/qarn.zip", false},
-        {"javascript:alert(1)", false},
-        {"smb://server/share/setup.exe", false},
+        {"https://qarn.example/download", true}, {"http://qarn.example/下载", true},
+        {"HTTPS://QARN.EXAMPLE/", true},         {"", false},
+        {"qarn.example/download", false},        {"https://", false},
+        {"file:///usr/bin/qarn", false},         {"ftp://qarn.example/qarn.zip", false},
+        {"javascript:alert(1)", false},          {"smb://server/share/setup.exe", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isDownloadPageAddress(QUrl(QString::fromUtf8(c.address))), c.page) << c.address;
