@@ -3,6 +3,8 @@
 #include "datastore/Settings.h"
 #include "datastore/SettingsKeys.h"
 
+#include <algorithm>
+
 namespace qarn {
 
 namespace k = settingkeys;
@@ -18,7 +20,7 @@ QUrl updateAddress(const Settings& settings) {
 }
 
 int installedVersion(const Settings& settings, int currentVersion) {
-    return parseVersion(settings.read(k::upgradeSection, k::upgradeVersion)).value_or(currentVersion);
+    return std::max(parseVersion(settings.read(k::upgradeSection, k::upgradeVersion)).value_or(0), currentVersion);
 }
 
 bool writeUpgradeVersionIfEmpty(Settings& settings, int currentVersion) {

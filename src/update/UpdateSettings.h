@@ -18,9 +18,11 @@ QString withScheme(const QString& address);
 // [升级相关] 更新地址, or the default address when it is empty, with a scheme.
 QUrl updateAddress(const Settings& settings);
 
-// The installed version the upgrader compares with: [升级相关] 升级版本, or currentVersion when
-// it is empty or no version (the program writes it only at its first start, which may not have
-// happened yet when the upgrader runs).
+// The installed version the upgrader compares with: [升级相关] 升级版本, but never below
+// currentVersion. The upgrader is shipped with the program, so that version is installed at least;
+// the program never overwrites a set value, so a "3" left by an earlier version stays after an
+// upgrade and must not make the upgrader offer the version already running. An empty value (the
+// program has not started yet) or one that is no version also gives currentVersion.
 int installedVersion(const Settings& settings, int currentVersion = programVersion);
 
 // The start-up rule: [升级相关] 升级版本 gets currentVersion as decimal text only when it is empty;

@@ -71,12 +71,12 @@ TEST_F(UpdateSettings, StartUpWritesTheProgramVersionOnlyWhereItIsEmpty) {
     EXPECT_EQ(s.read(k::printSection, k::treatmentNumber), QStringLiteral("0"));
 }
 
-TEST_F(UpdateSettings, InstalledVersionFallsBackToTheProgramVersion) {
+TEST_F(UpdateSettings, InstalledVersionIsNeverBelowTheProgramVersion) {
     EXPECT_EQ(installedVersion(settings()), 4) << "no settings file";
     const struct {
         const char* configured;
         int version;
-    } cases[] = {{"3", 3}, {"12", 12}, {"", 4}, {"测试", 4}, {"99999999999999", 4}};
+    } cases[] = {{"4", 4}, {"12", 12}, {"3", 4}, {"", 4}, {"测试", 4}, {"99999999999999", 4}};
     for (const auto& c : cases) {
         setContent(QStringLiteral("[升级相关]\r\n升级版本=%1\r\n").arg(QString::fromUtf8(c.configured)));
         EXPECT_EQ(installedVersion(settings()), c.version) << c.configured;

@@ -84,6 +84,8 @@ TEST_F(UpgraderProgram, ShowsItsWindowOnlyForANewerVersion) {
          QStringLiteral("up-to-date")},
         {"the installed version", "5", QStringLiteral("[升级相关]\r\n升级版本=5\r\n更新地址=%1\r\n").arg(address),
          QStringLiteral("up-to-date")},
+        {"an old installed version left in the settings", "4",
+         QStringLiteral("[升级相关]\r\n升级版本=3\r\n更新地址=%1\r\n").arg(address), QStringLiteral("up-to-date")},
         {"newer than the installed version", "6",
          QStringLiteral("[升级相关]\r\n升级版本=5\r\n更新地址=%1\r\n").arg(address), window.arg(6).arg(5)},
         {"an address without scheme", "5",
