@@ -2,6 +2,7 @@
 # Fails when a source folder includes a header from a folder it may not use, so that the
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
+# update (the update check, shared with the upgrader) sits on datastore beside records.
 # A window folder includes from another window folder only that folder's *Openers.h.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -16,6 +17,7 @@ allowed_folders() {
     platform) echo "platform" ;;
     datastore) echo "datastore text" ;;
     records) echo "records datastore text" ;;
+    update) echo "update datastore text" ;;
     ui) echo "ui records datastore text platform" ;;
     app) echo "*" ;;
     *) echo "$1 ui records datastore text platform" ;;

@@ -50,5 +50,6 @@ inline const QString legalRepresentative = QStringLiteral("法人姓名");
 
 // 升级相关
 inline const QString upgradeVersion = QStringLiteral("升级版本");
+inline const QString updateAddress = QStringLiteral("更新地址");
 
 }  // namespace qarn::settingkeys

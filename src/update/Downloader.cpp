@@ -1,0 +1,99 @@
+#include "update/Downloader.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace qarn {
+
+Downloader::Downloader(QObject* parent) : QObject(parent) {
+    timeLimit_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, cutting a slow server short of its time.
+    timeLimit_.setTimerType(Qt::PreciseTimer);
+    connect(&timeLimit_, &QTimer::timeout, this, [this] { finish(DownloadResult::Error::TimedOut); });
+}
+
+Downloader::~Downloader() {
+    dropReply();
+}
+
+void Downloader::start(const QUrl& address, int timeoutMs, qint64 maxBytes) {
+    cancel();
+    const quint64 run = ++runs_;
+    running_ = true;
+    maxBytes_ = maxBytes;
+    body_.clear();
+
+    // The access manager would also read file: and data: addresses; only web addresses are fetched.
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        // Queued, so that the caller sees finished after start returned, as for every other failure;
+        // by then a new start may have replaced this run, which must not end with this failure.
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run == runs_) finish(DownloadResult::Error::UnsupportedAddress);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    reply_ = network_.get(request);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &Downloader::checkAnnouncedSize);
+    connect(reply_, &QNetworkReply::readyRead, this, &Downloader::readArrivedBytes);
+    connect(reply_, &QNetworkReply::finished, this, &Downloader::replyFinished);
+    timeLimit_.start(timeoutMs);
+}
+
+void Downloader::cancel() {
+    dropReply();
+    timeLimit_.stop();
+    body_.clear();
+    running_ = false;
+}
+
+void Downloader::checkAnnouncedSize() {
+    bool known = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    // Refused before a byte of the body is read, so a huge file costs no more than its headers.
+    if (known && announced > maxBytes_) finish(DownloadResult::Error::TooLarge);
+}
+
+void Downloader::readArrivedBytes() {
+    // A server may send no length, or a false one: the bytes that arrive are counted too.
+    body_ += reply_->read(maxBytes_ + 1 - body_.size());
+    if (body_.size() > maxBytes_) finish(DownloadResult::Error::TooLarge);
+}
+
+void Downloader::replyFinished() {
+    if (reply_->error() != QNetworkReply::NoError) {
+        finish(DownloadResult::Error::Network);
+        return;
+    }
+    readArrivedBytes();
+    if (running_) finish(DownloadResult::Error::None);
+}
+
+void Downloader::finish(DownloadResult::Error error) {
+    if (!running_) return;
+    DownloadResult result;
+    result.error = error;
+    if (error == DownloadResult::Error::None) result.body = body_;
+    cancel();
+    // Last: a receiver may start the next download or delete this object.
+    Q_EMIT finished(result);
+}
+
+void Downloader::dropReply() {
+    if (!reply_) return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    // The reply may be the sender of the signal being handled right now.
+    reply->deleteLater();
+}
+
+}  // namespace qarn

@@ -1,0 +1,28 @@
+#include "update/UpdateCheck.h"
+
+namespace qarn {
+
+UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion) {
+    UpdateCheckResult result;
+    if (!download.ok()) {
+        result.download = download.error;
+        return result;
+    }
+    const std::optional<UpdateInfo> offer = parseUpdateInfo(download.body);
+    if (!offer) return result;
+    result.kind =
+        isNewer(offer->version, currentVersion) ? UpdateCheckResult::Kind::Newer : UpdateCheckResult::Kind::UpToDate;
+    result.offer = *offer;
+    return result;
+}
+
+UpdateCheck::UpdateCheck(int currentVersion, QObject* parent) : QObject(parent), currentVersion_(currentVersion) {
+    connect(&downloader_, &Downloader::finished, this,
+            [this](const DownloadResult& download) { Q_EMIT finished(judgeUpdate(download, currentVersion_)); });
+}
+
+void UpdateCheck::start(const QUrl& address, int timeoutMs) {
+    downloader_.start(address, timeoutMs);
+}
+
+}  // namespace qarn
