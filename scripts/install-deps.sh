@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
   fonts-hanazono fonts-symbola
+  openbox
 )
 missing=()
 for p in "${packages[@]}"; do

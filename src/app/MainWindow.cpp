@@ -5,11 +5,14 @@
 #include "app/ProgramExit.h"
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
+#include "app/UpdateCommands.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
+#include "ui/EnterAsClick.h"
+#include "ui/GbkInputLimit.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -125,6 +128,7 @@ void MainWindow::createControls() {
     c.phoneLabel->setAttribute(Qt::WA_TranslucentBackground);
     c.searchBox = place<QLineEdit>(area, u"编辑框_搜索", QStringLiteral("患者手机号"));
     c.phoneLabel->setBuddy(c.searchBox);
+    limitToGbkBytes(*c.searchBox, 50);
     c.searchButton = button(area, u"按钮_搜索患者");
     c.newCase = button(area, u"按钮_新建病例");
     c.advancedQuery = button(area, u"按钮_病例高级查询");
@@ -140,13 +144,16 @@ void MainWindow::createControls() {
     c.editPatient = button(area, u"按钮_修改患者基本信息");
     c.deletePatient = button(area, u"按钮_删除患者");
     c.printDisposal = button(area, u"按钮_打印处置单");
+    // The search button and 加载更多 take Enter through the patient list, which owns them.
+    for (QPushButton* acting : {c.newCase, c.advancedQuery, c.addCase, c.editPatient, c.deletePatient, c.printDisposal}) {
+        makeEnterClick(*acting);
+    }
 }
 
 void MainWindow::createTimers() {
     updateTimer_ = new QTimer(this);
     updateTimer_->setObjectName(QStringLiteral("时钟_更新"));
-    // The upgrader start belongs to the update check; until then the timer only stops itself.
-    connect(updateTimer_, &QTimer::timeout, updateTimer_, &QTimer::stop);
+    connect(updateTimer_, &QTimer::timeout, this, [this] { startUpgrader(*this); });
 
     doctorTimer_ = new QTimer(this);
     doctorTimer_->setObjectName(QStringLiteral("时钟_添加医师"));

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramExit.h"
 #include "app/ProgramValues.h"
+#include "app/UpdateCommands.h"
 #include "app/WindowSet.h"
 #include "platform/Shell.h"
 #include "ui/Messages.h"
@@ -67,6 +68,8 @@ void connectProgramCommands(MainWindow& window) {
     connectItem(window, menus.website, &openOfficialWebsite);
     connectItem(window, menus.help, [resourceDirectory] { openHelpDocument(resourceDirectory); });
     connectItem(window, menus.about, &showAboutBox);
+    connectItem(window, menus.checkUpdate, [main] { checkForUpdate(*main); });
+    connectItem(window, menus.trayCheckUpdate, [main] { checkForUpdate(*main); });
 
     connectItem(window, menus.trayNewCase, [main] { newCaseFromTray(*main); });
     connectItem(window, menus.trayAdvancedQuery, [main] { advancedQueryFromTray(*main); });

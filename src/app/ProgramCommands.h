@@ -24,7 +24,7 @@ void newCaseFromTray(MainWindow& window);
 void advancedQueryFromTray(MainWindow& window);
 
 // Connects the menu bar items 打开病例数据目录, 退出, 官方网站, 软件帮助 and 关于程序 and the tray
-// menu's items to these commands (检查更新 belongs to the update check).
+// menu's items to these commands, and 检查更新 to the update check.
 void connectProgramCommands(MainWindow& window);
 
 }  // namespace qarn

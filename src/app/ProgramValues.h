@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/ClinicRecords.h"
+#include "update/UpdateInfo.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace qarn {
 struct ProgramValues : ClinicRecords {
     using ClinicRecords::ClinicRecords;
 
-    int programVersion = 4;
+    int programVersion = qarn::programVersion;
     int hotKeyId = 0;
 };
 

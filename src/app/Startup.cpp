@@ -50,6 +50,8 @@ void anchorMainWindowControls(MainWindow& window) {
     for (QWidget* control : {c.addCase, c.editPatient, c.deletePatient, c.printDisposal}) {
         anchors.registerControl(control, true, false, false, true, 100, 90);
     }
+    // 加载更多 keeps to the lower right corner; unanchored, a smaller window would leave it outside.
+    anchors.registerControl(c.loadMore, false, false, true, true, 0, 0);
 }
 
 QString alreadyRunningMessage() {

@@ -20,7 +20,9 @@ void handleTrayActivation(MainWindow& window, QSystemTrayIcon::ActivationReason 
 
 void handleHotKey(MainWindow& window, int id) {
     if (id == 0 || id != window.values().hotKeyId) return;
-    if (window.isMinimized() || window.isMaximized()) {
+    // Whether the program is on screen decides, not the minimized state alone: without a window
+    // manager a hidden window need not report itself minimized.
+    if (!window.isVisible() || window.isMinimized() || window.isMaximized()) {
         showPrograms();
     } else {
         hidePrograms();

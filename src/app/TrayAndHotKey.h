@@ -11,8 +11,8 @@ class MainWindow;
 // menu is shown by the icon itself.
 void handleTrayActivation(MainWindow& window, QSystemTrayIcon::ActivationReason reason);
 
-// The hot key with the registered identifier: a minimized or maximized MainWindow brings the program
-// back in its normal size, a normal one hides it. Any other identifier is ignored.
+// The hot key with the registered identifier: a hidden, minimized or maximized MainWindow brings the
+// program back in its normal size, a visible normal one hides it. Any other identifier is ignored.
 void handleHotKey(MainWindow& window, int id);
 
 // Gives the tray icon its menu "托盘菜单" and its clicks.

@@ -64,7 +64,6 @@ AddCaseWindow::AddCaseWindow(ClinicRecords& records, const QString& medicalRecor
     if (!findPatientAndTitle()) return;
     prepareWindow(*this, QSize(1483, 763));
     ready_ = true;
-    offerLastCase();
 }
 
 bool AddCaseWindow::findPatientAndTitle() {
@@ -164,6 +163,11 @@ void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId
     }
     AddCaseWindow window(records, medicalRecordId);
     if (!window.isReady()) return;
+    // The question about the last case comes with the window on screen, so the doctor sees whose
+    // case it is; the modality is set before the window first shows, as it only takes effect then.
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    window.offerLastCase();
     openModal(window);
 }
 

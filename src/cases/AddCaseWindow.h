@@ -19,11 +19,12 @@ public:
     AddCaseWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent = nullptr);
     // False when preparing found no patient or no doctors table (the program then ends).
     bool isReady() const { return ready_; }
+    // Asks whether to start from the patient's last added case, and fills the form on Yes.
+    void offerLastCase();
 
 private:
     enum class Command { Add, SaveAndPrintReport, SaveAndPrintDisposal };
     bool findPatientAndTitle();
-    void offerLastCase();
     void save(Command command);
 
     ClinicRecords& records_;

@@ -80,11 +80,7 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     content_->setReadOnly(true);
     content_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     content_->setAcceptRichText(false);
-    EditFormat contentFormat{QStringLiteral("微软雅黑"), 36, Qt::black};
-    applyEditFormat(*content_, contentFormat);
-    QFont contentFont = content_->font();
-    contentFont.setBold(true);
-    content_->setFont(contentFont);
+    applyEditFormat(*content_, EditFormat{QStringLiteral("微软雅黑"), 36, Qt::black, true});
 
     printButton_ = makeButton(this, QStringLiteral("按钮_打印导出"), QStringLiteral("打印/导出"), buttonSize);
     auto* printDateLabel = new QLabel(QStringLiteral("打印日期："), this);

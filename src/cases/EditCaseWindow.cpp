@@ -135,10 +135,15 @@ void EditCaseWindow::prepare() {
     // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
     const std::optional<CaseRecord> stored = readCaseAt(records_.cursor, records_.database, caseRecordNo_);
     const CaseRecord visit = stored.value_or(CaseRecord{});
-    const QDateTime visitTime = readStoredVisitTime(visit.visitDate).value_or(currentDateTime());
+    // Read as the viewer reads it, so "2024-3-5 9:07:00" opens as 2024年3月5日 9:07. A stored time
+    // that is no date-time at all leaves the date box empty.
+    const std::optional<QDateTime> storedTime = readStoredVisitTime(visit.visitDate);
+    const QDateTime visitTime = stored ? storedTime.value_or(QDateTime()) : currentDateTime();
     visitDate_->setText(chineseDateText(visitTime.date()));
-    hour_->setCurrentIndex(visitTime.time().hour());
-    minute_->setCurrentIndex(visitTime.time().minute());
+    hour_->setCurrentIndex(visitTime.isValid() ? visitTime.time().hour() : 0);
+    minute_->setCurrentIndex(visitTime.isValid() ? visitTime.time().minute() : 0);
+    storedVisitDate_ = visit.visitDate;
+    openedVisitTime_ = visitTimeBoxes();
 
     if (stored) {
         int doctorIndex = doctor_->findText(visit.doctor, Qt::MatchExactly);
@@ -157,15 +162,24 @@ void EditCaseWindow::prepare() {
     age_->setCurrentIndex(visit.age >= 0 && visit.age <= highestAge ? visit.age : -1);
 }
 
+QStringList EditCaseWindow::visitTimeBoxes() const {
+    return {visitDate_->text(), hour_->currentText(), minute_->currentText()};
+}
+
 void EditCaseWindow::save() {
     CaseRecord fields;
     fields.treatmentId = treatmentId_->text();
     for (std::size_t i = 0; i < texts_.size(); ++i) fields.texts[i] = texts_[i]->toPlainText();
     fields.doctor = doctor_->currentText();
-    // A date that cannot be read counts as 100年1月1日, as date texts do.
-    const QDateTime visitTime = typedVisitTime(visitDate_->text(), hour_->currentText(), minute_->currentText())
-                                    .value_or(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
-    fields.visitDate = storedVisitTimeText(visitTime);
+    if (visitTimeBoxes() == openedVisitTime_) {
+        // An untouched visit time is stored exactly as it was, whatever its form.
+        fields.visitDate = storedVisitDate_;
+    } else {
+        // A date that cannot be read counts as 100年1月1日, as date texts do.
+        const QDateTime visitTime = typedVisitTime(visitDate_->text(), hour_->currentText(), minute_->currentText())
+                                        .value_or(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+        fields.visitDate = storedVisitTimeText(visitTime);
+    }
     fields.medicalRecordId = medicalRecordId_;
     fields.age = age_->currentText().toInt();
     if (!storeEditedCase(records_.cursor, records_.database, caseRecordNo_, fields)) {

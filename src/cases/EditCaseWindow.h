@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class QComboBox;
@@ -26,10 +27,14 @@ private:
     void buildControls();
     void prepare();
     void save();
+    // The texts of the date box and the hour and minute lists.
+    QStringList visitTimeBoxes() const;
 
     ClinicRecords& records_;
     const QString medicalRecordId_;
     const int caseRecordNo_;
+    QString storedVisitDate_;
+    QStringList openedVisitTime_;
     QLineEdit* treatmentId_ = nullptr;
     QComboBox* doctor_ = nullptr;
     QLineEdit* visitDate_ = nullptr;

@@ -265,8 +265,12 @@ bool PatientListController::eventFilter(QObject* watched, QEvent* event) {
     if (!isPlainKey(keyEvent)) return false;
     if (watched == list_) return handleListKey(keyEvent);
     if (!isPlainEnter(keyEvent)) return false;
-    if (watched == searchBox_ || watched == searchButton_) {
+    if (watched == searchBox_) {
         search();
+        return true;
+    }
+    if (watched == searchButton_) {
+        searchButton_->click();
         return true;
     }
     if (watched == loadMoreButton_) {

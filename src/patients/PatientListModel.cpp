@@ -53,6 +53,11 @@ QVariant PatientListModel::data(const QModelIndex& index, int role) const {
 
 QVariant PatientListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return columnTitle(section);
+    // Titles start at the left, where the column's texts start: centred in the 1024-pixel last column,
+    // "初次诊断" would sit beyond the visible part of the list.
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

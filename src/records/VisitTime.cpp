@@ -16,10 +16,6 @@ QDateTime currentVisitMinute() {
 
 QString storedVisitTimeText(const QDateTime& visitTime) { return storedDateTimeText(visitTime, 1); }
 
-std::optional<QDateTime> readStoredVisitTime(const QString& stored) {
-    const QDateTime value = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!value.isValid()) return std::nullopt;
-    return value;
-}
+std::optional<QDateTime> readStoredVisitTime(const QString& stored) { return readDateTime(stored); }
 
 }  // namespace qarn

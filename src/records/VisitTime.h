@@ -18,7 +18,8 @@ QDateTime currentVisitMinute();
 // The stored form of a visit time, 2024-03-05 09:07:00.
 QString storedVisitTimeText(const QDateTime& visitTime);
 
-// A stored visit time read back; nothing when the text is not in the stored form.
+// A stored visit time read back as the case viewer reads it, also when it is not zero-padded
+// (2024-3-5 9:07:00) or was written by another tool; nothing when it is no date-time at all.
 std::optional<QDateTime> readStoredVisitTime(const QString& stored);
 
 }  // namespace qarn

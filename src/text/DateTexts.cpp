@@ -98,4 +98,11 @@ std::optional<QDateTime> parseChineseDateTime(const QString& text) {
     return QDateTime(read->date, read->time);
 }
 
+std::optional<QDateTime> readDateTime(const QString& text) {
+    std::optional<DateAndTime> read = readStored(text);
+    if (!read) read = readChinese(text.trimmed());
+    if (!read) return std::nullopt;
+    return QDateTime(read->date, read->time);
+}
+
 }  // namespace qarn

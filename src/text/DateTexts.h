@@ -25,4 +25,8 @@ QString chineseDateMinuteText(const QDateTime& value);
 // when not an existing date-time.
 std::optional<QDateTime> parseChineseDateTime(const QString& text);
 
+// A stored or typed date-time read the way dateTimeText reads it (2024-03-05 09:07:00, 2024-3-5 9:07,
+// 2024/3/5, 2024年3月5日9时7分, ...); empty when it is no date-time.
+std::optional<QDateTime> readDateTime(const QString& text);
+
 }  // namespace qarn

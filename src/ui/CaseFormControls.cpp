@@ -9,6 +9,7 @@
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
+#include "ui/GbkInputLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -81,7 +82,7 @@ PatientControls buildPatientControls(QWidget* parent, int columns) {
     c.panel = new QWidget(parent);
     auto* grid = new QGridLayout(c.panel);
     c.name = makeLine(c.panel, QStringLiteral("编辑框_姓名"));
-    c.name->setMaxLength(20);
+    limitToGbkBytes(*c.name, 20);
     c.gender = makeList(c.panel, QStringLiteral("组合框_性别"), fromLiterals({u"男", u"女"}), false);
     c.age = makeList(c.panel, QStringLiteral("组合框_年龄"), {QStringLiteral("0")}, false);
     c.nation = makeList(c.panel, QStringLiteral("组合框_民族"), nationNames(), true);

@@ -16,6 +16,8 @@ void applyEditFormat(QWidget& box, const EditFormat& format) {
     QFont font = box.font();
     font.setFamily(format.fontName);
     font.setPointSize(format.pointSize);
+    // Part of the format, since the text box's current format, not its font, shapes the text set later.
+    font.setBold(format.bold);
     box.setFont(font);
     if (format.color.isValid()) {
         QPalette palette = box.palette();

@@ -12,6 +12,7 @@ struct EditFormat {
     QString fontName = QStringLiteral("宋体");
     int pointSize = 9;
     QColor color;  // invalid: the control's default colour
+    bool bold = false;
 };
 
 // The shared format of the program's text boxes (start-up makes it 21 points, black).

@@ -9,8 +9,10 @@
 namespace qarn {
 
 void installFontSubstitutions() {
+    // The last two cover what the common CJK fonts lack: CJK Extension B (𠀀) and emoji.
     const QStringList chineseFonts{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                   QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Droid Sans Fallback")};
+                                   QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Droid Sans Fallback"),
+                                   QStringLiteral("HanaMinB"), QStringLiteral("Symbola")};
     QFont::insertSubstitutions(QStringLiteral("宋体"), chineseFonts);
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), chineseFonts);
 }

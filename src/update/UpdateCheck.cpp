@@ -22,7 +22,8 @@ UpdateCheck::UpdateCheck(int currentVersion, QObject* parent) : QObject(parent),
 }
 
 void UpdateCheck::start(const QUrl& address, int timeoutMs) {
-    downloader_.start(address, timeoutMs);
+    // Update information is a few lines; more than this is not what the server should send.
+    downloader_.start(address, timeoutMs, updateInfoMaxBytes);
 }
 
 }  // namespace qarn

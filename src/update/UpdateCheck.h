@@ -19,6 +19,9 @@ struct UpdateCheckResult {
     DownloadResult::Error download = DownloadResult::Error::None;  // why, when the download itself failed
 };
 
+// The most of the update information that is read.
+inline constexpr qint64 updateInfoMaxBytes = 64 * 1024;
+
 // The result for a finished download, compared with the installed version.
 UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion);
 

@@ -14,8 +14,8 @@ const QString notesKey = QStringLiteral("更新说明");
 }  // namespace
 
 std::optional<int> parseVersion(const QString& text) {
-    // Seven digits already exceed maxVersion; stopping there keeps the number far from overflow.
-    if (text.isEmpty() || text.size() > 7) return std::nullopt;
+    // Nine digits at most, so the number never overflows.
+    if (text.isEmpty() || text.size() > 9) return std::nullopt;
     int version = 0;
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;

@@ -10,8 +10,8 @@ namespace qarn {
 // The program's own version number: the last number of its version 1.0.1.x, compiled in from CMake.
 inline constexpr int programVersion = QARN_PROGRAM_VERSION;
 
-// Versions are small counters; anything beyond this is a broken or hostile file, not a version.
-inline constexpr int maxVersion = 999999;
+// A version has at most nine digits; anything longer is a broken or hostile file, not a version.
+inline constexpr int maxVersion = 999999999;
 
 // What the update server offers: the file's [升级信息] 升级版本, 下载地址 and 更新说明.
 struct UpdateInfo {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace qarn {
@@ -45,6 +46,13 @@ TEST_F(MainWindowTest, EveryControlHasItsNamePlaceSizeAndText) {
     }
     EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_更新")), nullptr);
     EXPECT_NE(window.findChild<QTimer*>(QStringLiteral("时钟_添加医师")), nullptr);
+}
+
+TEST_F(MainWindowTest, TheSearchBoxHoldsFiftyBytes) {
+    MainWindow window{program()};
+    auto* search = window.controls().searchBox;
+    for (int i = 0; i < 60; ++i) QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QStringLiteral("1"), Qt::NoModifier);
+    EXPECT_EQ(search->text().size(), 50);
 }
 
 QStringList itemNames(const QMenu* menu) {

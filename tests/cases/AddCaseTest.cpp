@@ -55,6 +55,8 @@ TEST_F(AddCaseTest, AShortIdCardNumberOpensWithoutTheAgeQuestion) {
     open(QStringLiteral("P1"), [&](QDialog& window) { title = window.windowTitle(); });
     EXPECT_EQ(run.messageTexts(), QStringList{importQuestion({}, {})});
     EXPECT_EQ(title, QStringLiteral("患者：张三；病例记录增加"));
+    // The question comes with the window already on screen.
+    EXPECT_TRUE(run.windowsVisibleAtMessages.value(0).contains(QStringLiteral("AddCaseWindow")));
 }
 
 TEST_F(AddCaseTest, ADifferentIdCardAgeIsOfferedAndStoredInBothTables) {

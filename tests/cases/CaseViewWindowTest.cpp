@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace qarn::test {
@@ -160,6 +161,19 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     EXPECT_EQ(window.contentText(), all);
     EXPECT_EQ(window.selectedCaseRecordNo(), 3);
     EXPECT_TRUE(testProgram.soundsPlayed.last().endsWith(QStringLiteral("音效/加载.wav")));
+}
+
+TEST_F(CaseViewTest, TheContentIsLargeBoldType) {
+    addCase(CaseRow{});
+    CaseViewWindow window(program(), patientId);
+    for (int item : {0, 1}) {
+        control<QComboBox>(window, u"组合框_日期").setCurrentIndex(item);
+        QTextCursor cursor(control<QTextEdit>(window, u"编辑框_内容").document());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QFont shown = cursor.charFormat().font();
+        EXPECT_TRUE(shown.bold()) << item;
+        EXPECT_EQ(shown.pointSize(), 36) << item;
+    }
 }
 
 TEST_F(CaseViewTest, CopyPutsTheShownTextOnTheClipboard) {

@@ -58,6 +58,41 @@ TEST_F(EditCaseTest, OpensWithTheStoredCase) {
     EXPECT_EQ(control<QPushButton>(window, u"按钮_确定添加").text(), QStringLiteral("确定编辑"));
 }
 
+// Visit times in other forms: the box shows what the viewer shows, and saving without touching the
+// time keeps the stored text; a changed date is stored in the program's form.
+TEST_F(EditCaseTest, VisitTimesInOtherFormsOpenAsTheViewerReadsThemAndStayUnlessChanged) {
+    const struct {
+        const char* stored;
+        const char* shownDate;
+        const char* hour;
+        const char* minute;
+    } cases[] = {
+        {"2024-3-5 9:07:00", "2024年3月5日", "9", "7"},
+        {"2024/3/5 9:00", "2024年3月5日", "9", "0"},
+        {"不是日期", "", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runSql(program().database, QStringLiteral("UPDATE cases SET visit_date = ? WHERE rowid = 2"),
+                           {QString::fromUtf8(c.stored)}));
+        {
+            EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
+            EXPECT_EQ(control<QLineEdit>(window, u"编辑框_就诊日期").text(), QString::fromUtf8(c.shownDate)) << c.stored;
+            EXPECT_EQ(control<QComboBox>(window, u"组合框_小时").currentText(), QString::fromUtf8(c.hour)) << c.stored;
+            EXPECT_EQ(control<QComboBox>(window, u"组合框_分钟").currentText(), QString::fromUtf8(c.minute));
+            window.show();
+            control<QPushButton>(window, u"按钮_确定添加").click();
+            EXPECT_EQ(caseColumns(2).value(11), QString::fromUtf8(c.stored)) << c.stored;
+        }
+        EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
+        control<QLineEdit>(window, u"编辑框_就诊日期").setText(QStringLiteral("2024年4月1日"));
+        control<QComboBox>(window, u"组合框_小时").setCurrentIndex(10);
+        control<QComboBox>(window, u"组合框_分钟").setCurrentIndex(0);
+        window.show();
+        control<QPushButton>(window, u"按钮_确定添加").click();
+        EXPECT_EQ(caseColumns(2).value(11), QStringLiteral("2024-04-01 10:00:00")) << c.stored;
+    }
+}
+
 TEST_F(EditCaseTest, SavingUnchangedKeepsTheCase) {
     EditCaseWindow window(program(), stored.medicalRecordId, caseRecordNo);
     window.show();

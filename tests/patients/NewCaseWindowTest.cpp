@@ -101,6 +101,30 @@ TEST_F(NewCaseWindowTest, PrintSettingDecidesWhichButtonsShow) {
     }
 }
 
+// The name holds 20 GBK bytes; a character outside GBK counts as its four GB18030 bytes.
+TEST_F(NewCaseWindowTest, TheNameIsCutToTwentyGbkBytesAsItIsTyped) {
+    NewCaseWindow window(program());
+    const struct {
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {QString(QStringLiteral("张")).repeated(12), QString(QStringLiteral("张")).repeated(10)},
+        {QStringLiteral("张") + QString(QStringLiteral("😀")).repeated(6), QStringLiteral("张") + QString(QStringLiteral("😀")).repeated(4)},
+        {QString(QStringLiteral("𠀀")).repeated(18), QString(QStringLiteral("𠀀")).repeated(5)},
+    };
+    auto* name = control<QLineEdit>(window, u"编辑框_姓名");
+    for (const auto& c : cases) {
+        name->clear();
+        // Key by key, as a user or an input method types; a character beyond the BMP comes whole.
+        for (qsizetype i = 0; i < c.typed.size(); ++i) {
+            const qsizetype width = c.typed.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, c.typed.mid(i, width), Qt::NoModifier);
+            i += width - 1;
+        }
+        EXPECT_EQ(name->text(), c.kept) << c.typed.toStdString();
+    }
+}
+
 TEST_F(NewCaseWindowTest, AgeFollowsTheIdCardNumberWhenItHoldsABirthYear) {
     auto window = openWindow();
     auto* idCard = control<QLineEdit>(*window, u"编辑框_身份证号");

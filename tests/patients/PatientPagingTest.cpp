@@ -1,5 +1,7 @@
 #include "PatientListFixture.h"
 
+#include <QHeaderView>
+
 #include <QTest>
 
 namespace qarn::test {
@@ -41,6 +43,17 @@ TEST_F(PatientPaging, ColumnsAndGenderTexts) {
     EXPECT_EQ(titles, QStringList({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("手机号"),
                                    QStringLiteral("病历号"), QStringLiteral("初次诊断")}));
     EXPECT_EQ(list->columnWidth(4), 1024);
+
+    // At the designed list width every title is in sight: each starts at its column's left edge.
+    list->resize(1600, 504);
+    window.show();
+    QHeaderView* header = list->horizontalHeader();
+    for (int c = 0; c < 5; ++c) {
+        const auto alignment = model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_TRUE(alignment & Qt::AlignLeft) << c;
+        const int titleEnd = header->sectionViewportPosition(c) + header->fontMetrics().horizontalAdvance(titles[c]);
+        EXPECT_LT(titleEnd, header->viewport()->width()) << c;
+    }
 }
 
 TEST_F(PatientPaging, PagesFollowRecordNumbersAfterDeletions) {

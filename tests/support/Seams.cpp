@@ -8,6 +8,7 @@
 #include "ui/ModalWindows.h"
 #include "app/ProgramValues.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 
@@ -16,6 +17,11 @@ namespace qarn::test {
 Seams::Seams() : now_(QDate(2024, 3, 5), QTime(9, 7, 3)) {
     setMessageHandlerForTesting([this](const MessageRequest& request) {
         messages.append(request);
+        QStringList visible;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && !window->objectName().isEmpty()) visible.append(window->objectName());
+        }
+        windowsVisibleAtMessages.append(visible);
         if (answers_.empty()) {
             return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
         }

@@ -29,6 +29,8 @@ public:
     void answer(std::initializer_list<MessageAnswer> answers);
     QList<MessageRequest> messages;
     QStringList messageTexts() const;
+    // For each box shown, the object names of the program's windows visible at that moment.
+    QList<QStringList> windowsVisibleAtMessages;
 
     QStringList soundsPlayed;              // full paths; "" for a stop
     std::optional<int> programEndCode;     // set when the program would have ended

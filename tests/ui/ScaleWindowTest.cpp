@@ -104,7 +104,10 @@ TEST_F(MainWindowLayout, VeryNarrowWindowKeepsTheMinimums) {
         EXPECT_EQ(geometryOf(window, "按钮_增加病例记录"), c.addCase) << c.client.width();
         EXPECT_EQ(geometryOf(window, "按钮_打印处置单"), c.printForm) << c.client.width();
         EXPECT_EQ(geometryOf(window, "按钮_病例高级查询"), QRect(1000, 24, 240, 64)) << c.client.width();
-        EXPECT_EQ(geometryOf(window, "按钮_加载更多"), QRect(1384, 616, 224, 48)) << c.client.width();
+        // 加载更多 keeps its distance to the lower right corner, so it never leaves a smaller window.
+        EXPECT_EQ(geometryOf(window, "按钮_加载更多"),
+                  QRect(1384 + c.client.width() - 1622, 616 + c.client.height() - 795, 224, 48))
+            << c.client.width();
     }
 }
 

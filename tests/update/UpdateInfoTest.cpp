@@ -31,8 +31,9 @@ TEST(UpdateInfo, VersionIsAPlainDecimalNumberInRange) {
         {"5", 5},
         {"0", 0},
         {"007", 7},
-        {"999999", 999999},
-        {"1000000", std::nullopt},
+        {"999999999", 999999999},
+        {"0000000001", std::nullopt},  // ten characters, whatever their value
+        {"1000000000", std::nullopt},
         {"99999999999999", std::nullopt},
         {"", std::nullopt},
         {"abc", std::nullopt},
