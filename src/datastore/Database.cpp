@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <map>
+#include <utility>
 
 namespace qarn {
 
@@ -67,6 +68,8 @@ struct Database::Impl {
     Observed last;
     std::int64_t stamp = 0;
     bool rolledBack = false;
+    // Set by begin(), cleared when the transaction ends through commit() or rollback().
+    bool transactionBegun = false;
     std::map<int, RowChangeListener> rowListeners;
     int nextListenerId = 1;
 
@@ -173,6 +176,7 @@ bool Database::close() {
     if (!d->db) return true;
     if (!sqlite3_get_autocommit(d->db)) sqlite3_exec(d->db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     d->dropCaches();
+    d->transactionBegun = false;
     const int result = sqlite3_close_v2(d->db);
     d->db = nullptr;
     d->tellRowChange(nullptr, -1);
@@ -200,16 +204,25 @@ bool Database::exec(const QString& sql) {
 
 bool Database::begin() {
     if (!d->db || !sqlite3_get_autocommit(d->db)) return false;
-    return exec(QStringLiteral("BEGIN TRANSACTION"));
+    d->transactionBegun = exec(QStringLiteral("BEGIN TRANSACTION"));
+    return d->transactionBegun;
 }
 
 bool Database::commit() {
+    // Changes that SQLite already rolled back cannot be committed; the rollback that should
+    // follow still succeeds.
     if (!d->db || sqlite3_get_autocommit(d->db)) return false;
-    return exec(QStringLiteral("COMMIT TRANSACTION"));
+    const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
+    if (committed) d->transactionBegun = false;
+    return committed;
 }
 
 bool Database::rollback() {
-    if (!d->db || sqlite3_get_autocommit(d->db)) return false;
+    if (!d->db) return false;
+    const bool begun = std::exchange(d->transactionBegun, false);
+    // A full disk or an I/O error may make SQLite roll the whole transaction back itself.
+    // Nothing is left to undo then, and a second ROLLBACK would only fail.
+    if (sqlite3_get_autocommit(d->db)) return begun;
     return exec(QStringLiteral("ROLLBACK TRANSACTION"));
 }
 

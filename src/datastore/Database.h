@@ -61,6 +61,8 @@ public:
     bool exec(const QString& sql);
     bool begin();
     bool commit();
+    // Also true when the transaction that begin() opened was already rolled back by SQLite
+    // itself (a full disk, an I/O error): nothing of it is left in the file.
     bool rollback();
     bool tableExists(const QString& tableName);
     bool createTable(const QString& tableName, const std::vector<FieldDefinition>& fields);
