@@ -4,10 +4,15 @@
 
 #include <QRegularExpression>
 #include <map>
+#include <utility>
 
 namespace qarn {
 
 namespace {
+
+// How long a write waits, in all, for a lock to be let go.
+constexpr int lockWaitMilliseconds = 10;
+constexpr int maxLockWaits = 300;
 
 // The change counters that together tell whether anything in the file may have changed.
 struct Observed {
@@ -67,6 +72,10 @@ struct Database::Impl {
     Observed last;
     std::int64_t stamp = 0;
     bool rolledBack = false;
+    // Set by begin(), cleared when the transaction ends through commit() or rollback().
+    bool transactionBegun = false;
+    bool damaged = false;
+    std::function<void()> lockWaitHandler;
     std::map<int, RowChangeListener> rowListeners;
     int nextListenerId = 1;
 
@@ -89,6 +98,28 @@ struct Database::Impl {
             },
             this);
     }
+
+    // While someone can make the holder of a lock let go, a write that finds the file locked
+    // asks it to, and tries again for a while; otherwise it fails at once, as SQLite does.
+    void watchLocks() {
+        if (!db) return;
+        if (!lockWaitHandler) {
+            sqlite3_busy_handler(db, nullptr, nullptr);
+            return;
+        }
+        sqlite3_busy_handler(
+            db,
+            [](void* impl, int attempts) {
+                auto* self = static_cast<Impl*>(impl);
+                if (attempts >= maxLockWaits || !self->lockWaitHandler) return 0;
+                self->lockWaitHandler();
+                sqlite3_sleep(lockWaitMilliseconds);
+                return 1;
+            },
+            this);
+    }
+    // query_only makes SQLite itself refuse every change, through any statement, cached or not.
+    bool refuseWrites() { return sqlite3_exec(db, "PRAGMA query_only=ON", nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     bool pragmaValue(const QString& sql, std::int64_t& value);
     Observed observe();
@@ -161,10 +192,17 @@ bool Database::open(const QString& fileName, bool create) {
         return false;
     }
     d->db = db;
+    // Re-opened after a backup, a damaged file stays damaged.
+    if (d->damaged && !d->refuseWrites()) {
+        sqlite3_close(db);
+        d->db = nullptr;
+        return false;
+    }
     d->dropCaches();
     sqlite3_rollback_hook(
         db, [](void* impl) { static_cast<Impl*>(impl)->rolledBack = true; }, d.get());
     d->watchRows();
+    d->watchLocks();
     d->tellRowChange(nullptr, -1);
     return true;
 }
@@ -173,6 +211,7 @@ bool Database::close() {
     if (!d->db) return true;
     if (!sqlite3_get_autocommit(d->db)) sqlite3_exec(d->db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     d->dropCaches();
+    d->transactionBegun = false;
     const int result = sqlite3_close_v2(d->db);
     d->db = nullptr;
     d->tellRowChange(nullptr, -1);
@@ -199,18 +238,41 @@ bool Database::exec(const QString& sql) {
 }
 
 bool Database::begin() {
-    if (!d->db || !sqlite3_get_autocommit(d->db)) return false;
-    return exec(QStringLiteral("BEGIN TRANSACTION"));
+    if (!d->db || d->damaged || !sqlite3_get_autocommit(d->db)) return false;
+    d->transactionBegun = exec(QStringLiteral("BEGIN TRANSACTION"));
+    return d->transactionBegun;
 }
 
 bool Database::commit() {
-    if (!d->db || sqlite3_get_autocommit(d->db)) return false;
-    return exec(QStringLiteral("COMMIT TRANSACTION"));
+    // A damaged file takes no commit. Changes that SQLite already rolled back cannot be
+    // committed either; the rollback that should follow still succeeds.
+    if (!d->db || d->damaged || sqlite3_get_autocommit(d->db)) return false;
+    const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
+    if (committed) d->transactionBegun = false;
+    return committed;
 }
 
 bool Database::rollback() {
-    if (!d->db || sqlite3_get_autocommit(d->db)) return false;
+    if (!d->db) return false;
+    const bool begun = std::exchange(d->transactionBegun, false);
+    // A full disk or an I/O error may make SQLite roll the whole transaction back itself.
+    // Nothing is left to undo then, and a second ROLLBACK would only fail.
+    if (sqlite3_get_autocommit(d->db)) return begun;
     return exec(QStringLiteral("ROLLBACK TRANSACTION"));
+}
+
+void Database::markDamaged() {
+    d->damaged = true;
+    if (d->db) d->refuseWrites();
+}
+
+bool Database::isDamaged() const {
+    return d->damaged;
+}
+
+void Database::setLockWaitHandler(std::function<void()> handler) {
+    d->lockWaitHandler = std::move(handler);
+    d->watchLocks();
 }
 
 bool Database::tableExists(const QString& tableName) {

@@ -61,7 +61,20 @@ public:
     bool exec(const QString& sql);
     bool begin();
     bool commit();
+    // Also true when the transaction that begin() opened was already rolled back by SQLite
+    // itself (a full disk, an I/O error): nothing of it is left in the file.
     bool rollback();
+    // Damage found in the file: from now on every write fails (exec of a changing statement,
+    // begin, commit, a statement step that would change the file, a cursor's update and
+    // delete), also after close and open, for as long as this object lives. Reads go on.
+    void markDamaged();
+    bool isDamaged() const;
+
+    // Called on this connection's thread whenever a write finds the file locked by another
+    // connection (the background integrity check), to ask that one to let go. While a handler
+    // is set, such a write waits up to three seconds for the lock instead of failing at once.
+    void setLockWaitHandler(std::function<void()> handler);
+
     bool tableExists(const QString& tableName);
     bool createTable(const QString& tableName, const std::vector<FieldDefinition>& fields);
     bool deleteAllRows(const QString& tableName);

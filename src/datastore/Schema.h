@@ -22,7 +22,8 @@ const std::vector<TableSchema>& programTables();
 // The quick check reads every page of the file: milliseconds for a young database, most of a
 // minute for one of a million patients, and every start and every re-opening after a backup
 // waits for it. Files up to this size get it in full; larger ones the structure check (header,
-// schema, page count against the file size).
+// schema, page count against the file size), and the full check later, in the background
+// (BackgroundIntegrityCheck).
 inline constexpr qint64 fullOpeningCheckBytes = qint64{64} * 1024 * 1024;
 
 // Opens (creating when absent) the database file. A file that is not an SQLite database,

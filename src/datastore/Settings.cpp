@@ -32,12 +32,22 @@ QString Settings::read(const QString& section, const QString& key) const {
 }
 
 bool Settings::write(const QString& section, const QString& key, const QString& value) {
+    return writeAll({{section, key, value}});
+}
+
+bool Settings::writeAll(const std::vector<SettingsEntry>& entries) {
+    if (entries.empty()) return true;
     std::optional<QByteArray> bytes = readWholeFile(filePath_);
-    // A file that is there but cannot be read must not be replaced by one holding a single key.
+    // A file that is there but cannot be read must not be replaced by one holding only these keys.
     if (!bytes && QFileInfo::exists(filePath_)) return false;
     SettingsIni ini = SettingsIni::fromBytes(bytes.value_or(QByteArray()));
-    if (!ini.setValue(section, key, value)) return false;
+    for (const SettingsEntry& entry : entries)
+        if (!ini.setValue(entry.section, entry.key, entry.value)) return false;
     return replaceFileAtomically(filePath_, ini.toBytes());
+}
+
+int Settings::removeLeftoverTemporaryFiles() const {
+    return removeLeftoverReplacements(filePath_);
 }
 
 bool Settings::fileExists() const {

@@ -2,6 +2,8 @@
 
 #include "text/GbkText.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <utility>
 
 namespace qarn {
@@ -9,7 +11,6 @@ namespace qarn {
 namespace {
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
-const QByteArray newLine("\r\n");
 
 // The blanks the profile functions trim; only ASCII ones, so that an ideographic space
 // typed at the start of a value stays part of it.
@@ -60,6 +61,14 @@ bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+bool isUtf8WithNonAscii(const QByteArray& bytes) {
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 }  // namespace
 
 SettingsIni SettingsIni::fromBytes(const QByteArray& bytes) {
@@ -67,26 +76,36 @@ SettingsIni SettingsIni::fromBytes(const QByteArray& bytes) {
     qsizetype at = 0;
     if (bytes.startsWith(utf8Mark)) {
         ini.utf8_ = true;
+        ini.utf8Mark_ = true;
         at = utf8Mark.size();
+    } else {
+        // An editor may save the file as UTF-8 without a mark. Chinese GBK text is practically
+        // never valid UTF-8, while UTF-8 read as GBK would turn every key into something else.
+        ini.utf8_ = isUtf8WithNonAscii(bytes);
     }
-    // A line feed is below every GBK trail byte, so splitting the raw bytes at it is safe;
-    // brackets and "=" are looked for only in the decoded line.
+    // CR and LF are below every GBK trail byte and never part of a UTF-8 sequence, so
+    // splitting the raw bytes at them is safe; brackets and "=" are looked for only in the
+    // decoded line. CRLF, LF and a lone CR each end a line.
+    QByteArray firstEnding;
     while (at < bytes.size()) {
-        const qsizetype feed = bytes.indexOf('\n', at);
-        if (feed < 0) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        if (end == bytes.size()) {
             ini.lines_.append(ini.parsed(bytes.mid(at), {}));
             break;
         }
-        const bool crlf = feed > at && bytes[feed - 1] == '\r';
-        const qsizetype contentEnd = crlf ? feed - 1 : feed;
-        ini.lines_.append(ini.parsed(bytes.mid(at, contentEnd - at), crlf ? newLine : QByteArray("\n")));
-        at = feed + 1;
+        const qsizetype endingSize = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        QByteArray ending = bytes.mid(end, endingSize);
+        if (firstEnding.isEmpty()) firstEnding = ending;
+        ini.lines_.append(ini.parsed(bytes.mid(at, end - at), std::move(ending)));
+        at = end + endingSize;
     }
+    if (!firstEnding.isEmpty()) ini.newLine_ = firstEnding;
     return ini;
 }
 
 QByteArray SettingsIni::toBytes() const {
-    QByteArray bytes = utf8_ ? utf8Mark : QByteArray();
+    QByteArray bytes = utf8Mark_ ? utf8Mark : QByteArray();
     for (const Line& line : lines_) bytes += line.content + line.ending;
     return bytes;
 }
@@ -160,8 +179,8 @@ bool SettingsIni::setValue(const QString& section, const QString& key, const QSt
     const QByteArray keyLine = encode(key) + '=' + encode(value);
     qsizetype start = findSection(section);
     if (start < 0) {
-        if (!lines_.isEmpty() && lines_.back().ending.isEmpty()) lines_.back().ending = newLine;
-        lines_.append(parsed('[' + encode(section) + ']', newLine));
+        if (!lines_.isEmpty() && lines_.back().ending.isEmpty()) lines_.back().ending = newLine_;
+        lines_.append(parsed('[' + encode(section) + ']', newLine_));
         start = lines_.size() - 1;
     }
     const qsizetype end = sectionEnd(start);
@@ -177,8 +196,8 @@ bool SettingsIni::setValue(const QString& section, const QString& key, const QSt
     }
     // New keys follow the last key of the section, so that blank lines and comments
     // standing before the next section stay with it.
-    if (lines_[lastKey].ending.isEmpty()) lines_[lastKey].ending = newLine;
-    lines_.insert(lastKey + 1, parsed(keyLine, newLine));
+    if (lines_[lastKey].ending.isEmpty()) lines_[lastKey].ending = newLine_;
+    lines_.insert(lastKey + 1, parsed(keyLine, newLine_));
     return true;
 }
 

@@ -10,7 +10,9 @@ namespace qarn {
 // The content of an INI file in Windows profile style, kept as its raw lines: a change
 // re-encodes only the line it touches, so every other byte stays as it was, bytes that
 // are no valid text included. Lines are decoded only to be matched. A file that starts
-// with a UTF-8 byte-order mark is read and written as UTF-8, otherwise as GBK (GB18030).
+// with a UTF-8 byte-order mark, or is valid UTF-8 with some non-ASCII text, is read and
+// written as UTF-8 (keeping the mark or its absence), any other as GBK (GB18030). Lines end
+// in CRLF, LF or a lone CR; added lines take the file's first line end (CRLF in a new file).
 class SettingsIni {
 public:
     static constexpr int maxValueBytes = 10239;
@@ -30,7 +32,7 @@ private:
     enum class Kind { Other, Section, Key };
     struct Line {
         QByteArray content;  // without the line ending
-        QByteArray ending;   // "\r\n", "\n" or, for a last line without one, empty
+        QByteArray ending;   // "\r\n", "\n", "\r" or, for a last line without one, empty
         Kind kind = Kind::Other;
         QString name;           // section or key name, trimmed
         qsizetype valueAt = 0;  // for a key: where its value starts in content
@@ -43,6 +45,8 @@ private:
     qsizetype sectionEnd(qsizetype sectionLine) const;
 
     bool utf8_ = false;
+    bool utf8Mark_ = false;
+    QByteArray newLine_ = "\r\n";
     QList<Line> lines_;
 };
 

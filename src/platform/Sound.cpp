@@ -1,8 +1,9 @@
 #include "platform/Sound.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
-#include <memory>
 
 namespace qarn {
 namespace {
@@ -10,9 +11,11 @@ std::function<void(const QString&, bool)>& testHandler() {
     static std::function<void(const QString&, bool)> handler;
     return handler;
 }
-// One effect at a time, as the program only ever plays one cue at once.
-std::unique_ptr<QSoundEffect>& currentEffect() {
-    static std::unique_ptr<QSoundEffect> effect;
+// One effect at a time, as the program only ever plays one cue at once. The application owns
+// it: an effect still alive when the exit handlers run, after the application, aborts the
+// program inside its destructor. The pointer only watches it and clears itself.
+QPointer<QSoundEffect>& currentEffect() {
+    static QPointer<QSoundEffect> effect;
     return effect;
 }
 }  // namespace
@@ -22,8 +25,15 @@ void playSoundFile(const QString& path, bool loop) {
         testHandler()(path, loop);
         return;
     }
-    auto& effect = currentEffect();
-    if (!effect) effect = std::make_unique<QSoundEffect>();
+    // Without an application there is no one to end the sound in time, and no event loop to play it.
+    if (!QCoreApplication::instance()) return;
+    QPointer<QSoundEffect>& effect = currentEffect();
+    if (!effect) {
+        QCoreApplication* application = QCoreApplication::instance();
+        effect = new QSoundEffect(application);
+        // Gone while the application is still whole; being its child covers an end without exec().
+        QObject::connect(application, &QCoreApplication::aboutToQuit, effect, &QObject::deleteLater);
+    }
     effect->stop();
     effect->setSource(QUrl::fromLocalFile(path));
     effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
@@ -38,6 +48,8 @@ void stopSound() {
     if (currentEffect()) currentEffect()->stop();
 }
 
-void setSoundForTesting(std::function<void(const QString&, bool)> handler) { testHandler() = std::move(handler); }
+void setSoundForTesting(std::function<void(const QString&, bool)> handler) {
+    testHandler() = std::move(handler);
+}
 
 }  // namespace qarn

@@ -67,10 +67,10 @@ QString dateTimeText(const QString& value) {
 }
 
 QString storedDateTimeText(const QDateTime& value, int form) {
-    if (!value.isValid()) return {};
+    if (!value.isValid() || !isStorableDate(value.date())) return {};
     const QDate date = value.date();
     const QString day = QStringLiteral("%1-%2-%3 ")
-                            .arg(date.year())
+                            .arg(date.year(), 4, 10, QLatin1Char('0'))
                             .arg(date.month(), 2, 10, QLatin1Char('0'))
                             .arg(date.day(), 2, 10, QLatin1Char('0'));
     if (form == 2) return day;
@@ -79,6 +79,15 @@ QString storedDateTimeText(const QDateTime& value, int form) {
     return day + QStringLiteral("%1:%2:00")
                      .arg(time.hour(), 2, 10, QLatin1Char('0'))
                      .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+bool isStorableDate(const QDate& date) {
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
+bool isStorableDateText(const QString& text) {
+    const std::optional<QDateTime> read = parseChineseDateTime(text);
+    return read && isStorableDate(read->date());
 }
 
 QString chineseDateText(const QDate& date) {

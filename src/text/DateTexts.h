@@ -13,7 +13,14 @@ QString dateTimeText(const QDateTime& value);
 QString dateTimeText(const QString& value);
 
 // Form 1: "2024-03-05 09:07:00" (stored visit time); form 2: the day prefix ("2024-03-05 ").
+// The year always has four digits ("0012-03-05 "); empty for a date that is not storable.
 QString storedDateTimeText(const QDateTime& value, int form);
+
+// A valid date of the years 1 to 9999, the ones the stored form can hold.
+bool isStorableDate(const QDate& date);
+// What a date box may keep: a text that parseChineseDateTime reads (four-digit year and "年",
+// an existing date, optionally a time) whose date is storable.
+bool isStorableDateText(const QString& text);
 
 // 2024年3月5日 (no leading zeros).
 QString chineseDateText(const QDate& date);

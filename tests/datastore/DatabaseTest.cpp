@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 
 namespace qarn::test {
 namespace {
@@ -87,6 +88,45 @@ TEST_F(DatabaseTest, TransactionsCannotNestAndNeedToBeOpen) {
     EXPECT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (4)")));
     EXPECT_TRUE(db.rollback());
     EXPECT_EQ(raw(QStringLiteral("SELECT group_concat(x) FROM t")), QStringLiteral("3"));
+}
+
+// On a full disk SQLite may end the transaction itself; the rollback that follows has nothing left
+// to undo and must say so as success, so that the save reports its own failure.
+TEST_F(DatabaseTest, RollbackAfterSqliteEndedTheTransactionItselfSucceeds) {
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (x);INSERT INTO t VALUES (1);")));
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA max_page_count = ") + raw(QStringLiteral("PRAGMA page_count"))));
+    struct Case {
+        const char* name;
+        std::function<bool(Database&)> write;
+    };
+    const Case cases[] = {
+        {"exec", [](Database& d) { return d.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(100000))")); }},
+        {"statement",
+         [](Database& d) {
+             Statement* insert = d.cachedStatement(QStringLiteral("INSERT INTO t VALUES (randomblob(?))"));
+             return insert && insert->bind(1, 100000) && insert->run();
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db.begin()) << c.name;
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (2)"))) << c.name;
+        EXPECT_FALSE(c.write(db)) << c.name;
+        ASSERT_FALSE(db.inTransaction()) << c.name << ": SQLite kept the transaction open";
+        EXPECT_FALSE(db.commit()) << c.name;
+        EXPECT_TRUE(db.rollback()) << c.name;
+        EXPECT_EQ(raw(QStringLiteral("SELECT group_concat(x) FROM t")), QStringLiteral("1")) << c.name;
+        // Only that one transaction was ended: a rollback with none begun still fails.
+        EXPECT_FALSE(db.rollback()) << c.name;
+    }
+    // A full disk that SQLite answers by undoing only the statement leaves the transaction to roll back.
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA max_page_count = 100000;CREATE INDEX tx ON t (x);")));
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA max_page_count = ") + raw(QStringLiteral("PRAGMA page_count"))));
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+    EXPECT_FALSE(db.exec(QStringLiteral("INSERT INTO t SELECT randomblob(100000) FROM t")));
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_TRUE(db.rollback());
+    EXPECT_EQ(raw(QStringLiteral("SELECT group_concat(x) FROM t")), QStringLiteral("1"));
 }
 
 TEST_F(DatabaseTest, TableExistsIgnoresLetterCaseAndFindsViews) {

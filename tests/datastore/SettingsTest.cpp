@@ -122,6 +122,46 @@ TEST_F(SettingsReadWrite, FileWithUtf8MarkIsReadAndWrittenAsUtf8) {
     EXPECT_EQ(bytes(), before + QStringLiteral("主诉=是\r\n").toUtf8());
 }
 
+// A file a text editor saved keeps its encoding and line ends: GBK stays GBK, UTF-8 (with or
+// without a byte-order mark) stays UTF-8, and new lines take the file's own line end.
+TEST_F(SettingsReadWrite, KeepsTheEncodingAndLineEndsOfTheFile) {
+    using Encode = QByteArray (*)(const QString&);
+    const Encode gbk = [](const QString& text) { return toGbk(text); };
+    const Encode utf8 = [](const QString& text) { return text.toUtf8(); };
+    const struct {
+        const char* name;
+        Encode encode;
+        QByteArray mark;
+        QString end;
+    } cases[] = {
+        {"GBK CRLF", gbk, {}, QStringLiteral("\r\n")},
+        {"GBK CR", gbk, {}, QStringLiteral("\r")},
+        {"UTF-8 LF", utf8, {}, QStringLiteral("\n")},
+        {"UTF-8 CR", utf8, {}, QStringLiteral("\r")},
+        {"UTF-8 with mark CRLF", utf8, "\xEF\xBB\xBF", QStringLiteral("\r\n")},
+    };
+    const auto lines = [](const QStringList& texts, const QString& end) { return texts.join(end) + end; };
+    for (const auto& c : cases) {
+        setBytes(c.mark + c.encode(lines({QStringLiteral("[诊所机构信息]"), QStringLiteral("诊所名称=仁心堂"),
+                                          QStringLiteral("联系电话=123")},
+                                         c.end)));
+        Settings s = settings();
+        EXPECT_EQ(s.read(k::clinicSection, k::clinicName), QStringLiteral("仁心堂")) << c.name;
+        EXPECT_EQ(s.read(k::clinicSection, k::clinicPhone), QStringLiteral("123")) << c.name;
+
+        ASSERT_TRUE(s.write(k::clinicSection, k::clinicName, QStringLiteral("德济堂"))) << c.name;
+        ASSERT_TRUE(s.write(k::clinicSection, k::legalRepresentative, QStringLiteral("张三"))) << c.name;
+        ASSERT_TRUE(s.write(k::databaseSection, k::backupSwitch, QStringLiteral("真"))) << c.name;
+        const QByteArray expected =
+            c.mark + c.encode(lines({QStringLiteral("[诊所机构信息]"), QStringLiteral("诊所名称=德济堂"),
+                                     QStringLiteral("联系电话=123"), QStringLiteral("法人姓名=张三"),
+                                     QStringLiteral("[数据库]"), QStringLiteral("备份开关=真")},
+                                    c.end));
+        EXPECT_EQ(bytes().toHex(' ').toStdString(), expected.toHex(' ').toStdString()) << c.name;
+        EXPECT_EQ(Settings(path()).read(k::databaseSection, k::backupSwitch), QStringLiteral("真")) << c.name;
+    }
+}
+
 TEST_F(SettingsReadWrite, RefusesWhatCouldNotBeReadBackAsWritten) {
     setBytes(gbkLines(QStringLiteral("[诊所机构信息]\n诊所名称=老店")));
     const QByteArray before = bytes();

@@ -1,3 +1,4 @@
+#include "DatastoreTesting.h"
 #include "SettingsTestSupport.h"
 
 #include "datastore/Settings.h"
@@ -5,10 +6,16 @@
 #include "datastore/SettingsKeys.h"
 
 #include <iconv.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace qarn::test {
 namespace {
@@ -118,6 +125,108 @@ TEST_F(AtomicSettingsWrite, FailsWhereTheFileCannotBeMadeOrRead) {
     Settings underFile(notAFolder.fileName() + QStringLiteral("/qarn_setting.ini"));
     EXPECT_FALSE(underFile.write(k::printSection, k::treatmentNumber, QStringLiteral("1")));
     EXPECT_FALSE(writeDefaultSettings(underFile));
+}
+
+using BatchSettingsWrite = SettingsFileTest;
+
+TEST_F(BatchSettingsWrite, WritesEveryKeyAsTheSameWritesOneByOne) {
+    setBytes(gbkLines(QStringLiteral("[诊所机构信息]\n诊所名称=老店")));
+    const QString otherPath = QDir(folder_.path()).filePath(QStringLiteral("one_by_one.ini"));
+    ASSERT_TRUE(QFile::copy(path(), otherPath));
+    const std::vector<SettingsEntry> entries = {
+        {k::clinicSection, k::clinicName, QStringLiteral("仁心堂")},
+        {k::clinicSection, k::clinicPhone, QStringLiteral("0571-1234")},
+        {k::databaseSection, k::backupSwitch, QStringLiteral("真")},
+        {k::databaseSection, k::backupMoment, QStringLiteral("2")},
+    };
+    Settings oneByOne(otherPath);
+    for (const SettingsEntry& e : entries) ASSERT_TRUE(oneByOne.write(e.section, e.key, e.value));
+
+    Settings s = settings();
+    ASSERT_TRUE(s.writeAll(entries));
+    EXPECT_EQ(bytes(), fileBytes(otherPath));
+    for (const SettingsEntry& e : entries) EXPECT_EQ(s.read(e.section, e.key), e.value);
+}
+
+TEST_F(BatchSettingsWrite, WritesNothingWhenAnyEntryIsRefusedOrTheReplacementFails) {
+    setBytes(gbkLines(QStringLiteral("[诊所机构信息]\n诊所名称=老店")));
+    const QByteArray before = bytes();
+    Settings s = settings();
+    EXPECT_FALSE(s.writeAll({{k::clinicSection, k::clinicName, QStringLiteral("新店")},
+                             {k::clinicSection, QStringLiteral("a=b"), QStringLiteral("1")}}));
+    EXPECT_EQ(bytes(), before);
+
+    failNextFileReplacementAfter(10);
+    EXPECT_FALSE(s.writeAll({{k::clinicSection, k::clinicName, QStringLiteral("新店")},
+                             {k::databaseSection, k::backupSwitch, QStringLiteral("真")}}));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("qarn_setting.ini")});
+
+    QFile::remove(path());
+    EXPECT_TRUE(s.writeAll({}));
+    EXPECT_FALSE(s.fileExists());
+}
+
+// A program killed at any moment of a batch write leaves the file with every value of one
+// batch: the two keys, in two sections, always hold the same number.
+TEST_F(BatchSettingsWrite, AKillAtAnyMomentLeavesOneWholeBatch) {
+    const auto batch = [](const QString& value) {
+        return std::vector<SettingsEntry>{{k::clinicSection, k::clinicName, value},
+                                          {k::databaseSection, k::backupFolder, value}};
+    };
+    Settings s = settings();
+    ASSERT_TRUE(s.writeAll(batch(QStringLiteral("0"))));
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    for (int round = 1; round <= 50; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Settings writer(path());
+            for (int n = round * 1000000;; ++n) writer.writeAll(batch(QString::number(n)));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 15000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QString first = s.read(k::clinicSection, k::clinicName);
+        EXPECT_FALSE(first.isEmpty()) << "round " << round << ", seed " << seed;
+        EXPECT_EQ(s.read(k::databaseSection, k::backupFolder), first) << "round " << round << ", seed " << seed;
+    }
+    // Whatever temporary files the kills left, the next start removes.
+    s.removeLeftoverTemporaryFiles();
+    EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("qarn_setting.ini")});
+}
+
+TEST_F(BatchSettingsWrite, StartUpRemovesOnlyTheTemporaryFilesOfKilledWrites) {
+    setBytes(gbkLines(QStringLiteral("[诊所机构信息]\n诊所名称=老店")));
+    const QString folder = folder_.path() + QLatin1Char('/');
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {"qarn_setting.ini.qarn-save-a1b2c3d4", true},
+        {"qarn_setting.ini.qarn-save-00000000", true},
+        {"qarn_setting.ini.bak", false},
+        {"qarn_setting.ini.backup", false},
+        {"qarn_setting.ini.qarn-save-a1b2c3d", false},
+        {"qarn_setting.ini.qarn-save-a1b2c3d4e", false},
+        {"qarn_setting.ini.qarn-save-A1B2C3D4", false},
+        {"other.ini.qarn-save-a1b2c3d4", false},
+        {"qarn_setting.ini.qarn-save-a1b2c3d4.txt", false},
+    };
+    for (const auto& f : files) ASSERT_TRUE(writeFile(folder + QString::fromLatin1(f.name), "x"));
+    // A folder or a link of that name is no file a write left.
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("qarn_setting.ini.qarn-save-dddddddd")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("qarn_setting.ini.bak"),
+                            folder + QStringLiteral("qarn_setting.ini.qarn-save-11111111")));
+
+    EXPECT_EQ(settings().removeLeftoverTemporaryFiles(), 2);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(folder + QString::fromLatin1(f.name)), !f.removed) << f.name;
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("qarn_setting.ini.qarn-save-dddddddd")).isDir());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("qarn_setting.ini.qarn-save-11111111")).isSymLink());
+    EXPECT_EQ(settings().read(k::clinicSection, k::clinicName), QStringLiteral("老店"));
 }
 
 }  // namespace

@@ -61,6 +61,56 @@ TEST(DateTexts, StoredFormsArePaddedAndDropSeconds) {
     EXPECT_EQ(dateTimeText(storedDateTimeText(value, 1)), QStringLiteral("2024年3月5日9时7分"));
 }
 
+// The stored visit time is compared and sorted as text, so the year always has four digits.
+TEST(DateTexts, StoredFormsAlwaysHaveAFourDigitYear) {
+    const struct {
+        QDateTime value;
+        QString form1;
+        QString form2;
+    } cases[] = {
+        {at(1, 1, 1, 0, 0), QStringLiteral("0001-01-01 00:00:00"), QStringLiteral("0001-01-01 ")},
+        {at(12, 3, 5, 11, 22), QStringLiteral("0012-03-05 11:22:00"), QStringLiteral("0012-03-05 ")},
+        {at(100, 1, 1, 0, 0), QStringLiteral("0100-01-01 00:00:00"), QStringLiteral("0100-01-01 ")},
+        {at(999, 12, 31, 23, 59), QStringLiteral("0999-12-31 23:59:00"), QStringLiteral("0999-12-31 ")},
+        {at(9999, 12, 31, 23, 59), QStringLiteral("9999-12-31 23:59:00"), QStringLiteral("9999-12-31 ")},
+        // Years the form cannot hold give no text rather than one that sorts wrongly.
+        {at(10000, 1, 1, 0, 0), QString(), QString()},
+        {at(-5, 3, 5, 0, 0), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedDateTimeText(c.value, 1).toStdString(), c.form1.toStdString());
+        EXPECT_EQ(storedDateTimeText(c.value, 2).toStdString(), c.form2.toStdString());
+    }
+    // The shown form keeps the year as it is.
+    EXPECT_EQ(dateTimeText(storedDateTimeText(at(12, 3, 5, 11, 22), 1)), QStringLiteral("12年3月5日11时22分"));
+}
+
+TEST(DateTexts, StorableDatesAreThoseOfYearsOneTo9999) {
+    const struct {
+        QString text;
+        bool storable;
+    } cases[] = {
+        {QStringLiteral("2024年3月5日"), true},
+        {QStringLiteral("2024年3月5日9时7分"), true},
+        {QStringLiteral("0001年1月1日"), true},
+        {QStringLiteral("0012年3月5日"), true},
+        {QStringLiteral("9999年12月31日23时59分"), true},
+        {QStringLiteral("0000年1月1日"), false},
+        {QStringLiteral("12年3月5日"), false},
+        {QStringLiteral("10000年1月1日"), false},
+        {QStringLiteral("-001年1月1日"), false},
+        {QStringLiteral("2023年2月29日"), false},
+        {QStringLiteral("2024-03-05"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isStorableDateText(c.text), c.storable) << c.text.toStdString();
+    EXPECT_TRUE(isStorableDate(QDate(1, 1, 1)));
+    EXPECT_TRUE(isStorableDate(QDate(9999, 12, 31)));
+    EXPECT_FALSE(isStorableDate(QDate(10000, 1, 1)));
+    EXPECT_FALSE(isStorableDate(QDate(-1, 12, 31)));
+    EXPECT_FALSE(isStorableDate(QDate()));
+}
+
 TEST(DateTexts, ChineseDateTexts) {
     EXPECT_EQ(chineseDateText(QDate(2024, 3, 5)), QStringLiteral("2024年3月5日"));
     EXPECT_EQ(chineseDateText(QDate()), QString());
