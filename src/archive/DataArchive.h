@@ -1,0 +1,40 @@
+#pragma once
+
+#include "archive/ArchiveTypes.h"
+
+#include <QString>
+
+namespace qarn::archive {
+
+// Knobs that tests and benchmarks turn; the defaults are the program's.
+struct ArchiveOptions {
+    ProgressFunction progress;
+    // Entries at least this large get ZIP64 sizes; smaller ones stay readable by 32-bit ZIP tools.
+    // Below 4 GiB with room for deflate's worst-case growth of incompressible data.
+    qint64 zip64Threshold = qint64(0xF0000000);
+    // Deflate threads; 0 picks one per core (at most 8). Any number gives the same archive.
+    int threads = 0;
+    // Test seams: the temporary archive's writes fail once this many bytes went out (-1: never);
+    // atStep runs as each step begins, so a test can kill the process there.
+    qint64 failWriteAfterBytes = -1;
+    std::function<void(Step)> atStep;
+};
+
+// Writes the data folder into a standard ZIP archive (deflate, no password) at archivePath.
+//
+// Layout: every file and subfolder of dataDir under its path relative to dataDir, '/'-separated,
+// UTF-8 (flagged as such); a normal archive holds the single entry "qarn_Case_data.db" at its root.
+// Symbolic links, the database's -journal/-wal/-shm files and the backup folder itself (when it lies
+// inside the data folder) are left out.
+//
+// The database may be open in this process or another: it is copied first with SQLite's online
+// backup into a private file in the backup folder, and that consistent copy is archived (a hot
+// journal is rolled back as any opening would). Other files are read as they are.
+//
+// The archive is written under a hidden temporary name in the backup folder, synced, read back
+// with every entry's CRC checked, then renamed over archivePath (an archive of that name is
+// replaced) and the folder synced. On any failure no temporary file is left and archivePath is
+// what it was before (absent, or the untouched older archive).
+ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePath, const ArchiveOptions& options = {});
+
+}  // namespace qarn::archive
