@@ -210,6 +210,17 @@ std::pair<QString, int> asideOrder(const QString& folder, const QString& name) {
     return {stamp, rest.size() > 16 ? rest.mid(16).toInt() : 0};
 }
 
+// minizip will not open an archive of no entries: just the end record, with perhaps a comment.
+bool isEmptyZip(const QString& path) {
+    constexpr qint64 endRecordBytes = 22;
+    QFile file(path);
+    if (file.size() < endRecordBytes || file.size() > endRecordBytes + 0xFFFF || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray record = file.read(endRecordBytes);
+    return record.size() == endRecordBytes && record.startsWith(QByteArrayLiteral("PK\x05\x06")) && record[10] == 0 &&
+           record[11] == 0;
+}
+
 QString freeName(const QString& base) {
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + QLatin1Char('-') + QString::number(n);
@@ -232,6 +243,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
 
     zipfiles::Channel channel;
     zipfiles::UnzHandle unz = zipfiles::openUnzip(archivePath, channel);
+    if (!unz && isEmptyZip(archivePath)) return failure(RestoreError::EmptyArchive, archivePath);
     if (!unz) return failure(RestoreError::ArchiveUnreadable, archivePath + QStringLiteral(": no ZIP directory ") + channel.error);
     std::vector<PlannedEntry> plan;
     RestoreResult planned = planEntries(unz.get(), plan);
