@@ -122,6 +122,23 @@ QStringList entryNames(const QString& archive) {
     return names;
 }
 
+bool archiveIsSound(const QString& archive) {
+    unzFile unz = unzOpen64(QFile::encodeName(archive).constData());
+    if (unz == nullptr) return false;
+    std::vector<char> buffer(1 << 20);
+    bool sound = true;
+    int rc = unzGoToFirstFile(unz);
+    for (; rc == UNZ_OK && sound; rc = unzGoToNextFile(unz)) {
+        sound = unzOpenCurrentFile(unz) == UNZ_OK;
+        int n = 0;
+        while (sound && (n = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        }
+        sound = sound && n == 0 && unzCloseCurrentFile(unz) == UNZ_OK;
+    }
+    sound = sound && rc == UNZ_END_OF_LIST_OF_FILE;
+    return unzClose(unz) == UNZ_OK && sound;
+}
+
 bool unzipTestPasses(const QString& archive) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive});

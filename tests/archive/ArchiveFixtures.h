@@ -30,6 +30,9 @@ QStringList folderEntries(const QString& folder);
 // Entry names of an archive in directory order; empty when it does not open.
 QStringList entryNames(const QString& archive);
 
+// Whether every entry of the archive reads back with its CRC right (minizip).
+bool archiveIsSound(const QString& archive);
+
 // Whether Info-ZIP's unzip finds the archive sound (every CRC), as another tool would read it.
 bool unzipTestPasses(const QString& archive);
 
