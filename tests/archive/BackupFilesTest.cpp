@@ -10,7 +10,7 @@
 namespace qarn::archive {
 namespace {
 
-TEST(DayStamp, IsZeroPaddedSoThatNoTwoDaysShareOne) {
+TEST(ArchiveDayStamp, IsZeroPaddedSoThatNoTwoDaysShareOne) {
     EXPECT_EQ(dayStamp(QDate(2024, 3, 5)), QStringLiteral("20240305"));
     EXPECT_NE(dayStamp(QDate(2024, 1, 15)), dayStamp(QDate(2024, 11, 5)));
 }
@@ -20,7 +20,7 @@ TEST(ArchiveFilePath, JoinsFolderFixedNameAndMomentText) {
               QStringLiteral("/备份/qarn病例管理数据2024年3月5日14时30分.zip"));
 }
 
-TEST(FolderSize, SumsFilesInSubfoldersAndWarnsOnlyAboveTenGiB) {
+TEST(ArchiveFolderSize, SumsFilesInSubfoldersAndWarnsOnlyAboveTenGiB) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a/b")));
     // Sparse files: their sizes are what counts, and they cost no disk.
@@ -45,7 +45,7 @@ TEST(FolderSize, SumsFilesInSubfoldersAndWarnsOnlyAboveTenGiB) {
     EXPECT_TRUE(backupFolderTooLarge(*folderSize(dir.path())));
 }
 
-TEST(FolderSize, IsUnknownForAMissingFolderOrAFile) {
+TEST(ArchiveFolderSize, IsUnknownForAMissingFolderOrAFile) {
     QTemporaryDir dir;
     EXPECT_FALSE(folderSize(dir.filePath(QStringLiteral("missing"))).has_value());
     QFile file(dir.filePath(QStringLiteral("file")));
@@ -54,7 +54,7 @@ TEST(FolderSize, IsUnknownForAMissingFolderOrAFile) {
     EXPECT_FALSE(folderSize(file.fileName()).has_value());
 }
 
-TEST(SafeEntryPath, KeepsRelativeNamesAndRefusesEscapes) {
+TEST(ArchiveEntryPath, KeepsRelativeNamesAndRefusesEscapes) {
     struct Case {
         QByteArray name;
         std::optional<QString> expected;

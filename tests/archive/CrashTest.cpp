@@ -41,7 +41,7 @@ void copyFolder(const QString& from, const QString& to) {
     ASSERT_TRUE(copy.waitForFinished() && copy.exitCode() == 0);
 }
 
-class CrashTest : public DataFolderTest {
+class ArchiveCrashTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
@@ -54,7 +54,7 @@ protected:
     QStringList rowsBefore;
 };
 
-TEST_F(CrashTest, KilledArchivingLeavesTheDataAndAnyArchiveOfTheFinalNameWhole) {
+TEST_F(ArchiveCrashTest, KilledArchivingLeavesTheDataAndAnyArchiveOfTheFinalNameWhole) {
     const auto archive = [this] { return archiveDataFolder(dataDir(), archivePath()).ok(); };
     ASSERT_TRUE(archive());
     const qint64 span = runKilled(archive, -1);
@@ -70,7 +70,7 @@ TEST_F(CrashTest, KilledArchivingLeavesTheDataAndAnyArchiveOfTheFinalNameWhole) 
     EXPECT_TRUE(archiveIsSound(archivePath()));
 }
 
-TEST_F(CrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
+TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
     const QString source = path(QStringLiteral("source/sqlite"));
     ASSERT_TRUE(QDir().mkpath(source));
     makeCaseDatabase(source + QStringLiteral("/qarn_Case_data.db"), 2500, QStringLiteral("new"));

@@ -14,7 +14,7 @@ namespace {
 
 using namespace test;
 
-class RestoreTest : public DataFolderTest {
+class ArchiveRestoreTest : public DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
@@ -59,7 +59,7 @@ void flipDataByte(const QString& archive, int intoData) {
     writeFile(archive, bytes);
 }
 
-TEST_F(RestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
+TEST_F(ArchiveRestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
     constexpr uLong unixHost = 3 << 8;
     constexpr uLong symbolicLink = 0120777;
     const QString scratch = path(QStringLiteral("scratch"));
@@ -152,7 +152,7 @@ TEST_F(RestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
     }
 }
 
-TEST_F(RestoreTest, FailuresWhileExtractingLeaveTheDataFolderAsItWas) {
+TEST_F(ArchiveRestoreTest, FailuresWhileExtractingLeaveTheDataFolderAsItWas) {
     struct Case {
         const char* label;
         RestoreError expected;
@@ -177,7 +177,7 @@ TEST_F(RestoreTest, FailuresWhileExtractingLeaveTheDataFolderAsItWas) {
     }
 }
 
-TEST_F(RestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
+TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
     struct Case {
         const char* label;
         bool trashWorks;
@@ -212,14 +212,14 @@ TEST_F(RestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
     }
 }
 
-TEST_F(RestoreTest, MakesAMissingDataFolder) {
+TEST_F(ArchiveRestoreTest, MakesAMissingDataFolder) {
     ASSERT_TRUE(QDir(dataDir()).removeRecursively());
     ASSERT_TRUE(restoreArchive(goodArchive(), dataDir()).ok());
     EXPECT_EQ(readCaseRows(database()), newRows);
     EXPECT_EQ(runFolder(), QStringList{QStringLiteral("sqlite")});
 }
 
-TEST_F(RestoreTest, TakesAnArchiveOfTheZippedDataFolderItself) {
+TEST_F(ArchiveRestoreTest, TakesAnArchiveOfTheZippedDataFolderItself) {
     const QString zip = path(QStringLiteral("folder.zip"));
     {
         ZipBuilder builder(zip);
@@ -235,7 +235,7 @@ TEST_F(RestoreTest, TakesAnArchiveOfTheZippedDataFolderItself) {
     EXPECT_EQ(readFile(dataDir() + QStringLiteral("/附件/说明.txt")), QByteArray("说明"));
 }
 
-TEST_F(RestoreTest, RecoveryPutsBackADataFolderLeftAsideAndRemovesHalfExtractions) {
+TEST_F(ArchiveRestoreTest, RecoveryPutsBackADataFolderLeftAsideAndRemovesHalfExtractions) {
     const QString run = path(QStringLiteral("run"));
     ASSERT_TRUE(QDir().mkpath(run + QStringLiteral("/sqlite.replaced-20240101-000000")));
     ASSERT_TRUE(QDir().mkpath(run + QStringLiteral("/sqlite.restore-1f2e/sub")));
