@@ -31,7 +31,8 @@ constexpr qint64 zip32Limit = 0xFFFFFFFF;
 
 struct Entry {
     QString name;        // relative, '/'-separated; folders end with '/'
-    QString sourcePath;  // the file read for it (the snapshot for the database)
+    QString sourcePath;  // the file read for it, unless it is the database read by reader
+    DatabaseReader* reader = nullptr;
     bool folder = false;
     qint64 size = 0;     // bytes archived, known after writing
     QDateTime modified;
@@ -58,10 +59,9 @@ bool isInside(const QString& path, const QString& folder) {
 }
 
 // The data folder's files and folders in a stable order, the database first.
-std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupDir, const QString& snapshotPath) {
+std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupDir, const Entry& database) {
     const QString databasePath = dataDir + QLatin1Char('/') + QLatin1String(databaseFileName);
-    std::vector<Entry> entries;
-    entries.push_back({QLatin1String(databaseFileName), snapshotPath, false, 0, QFileInfo(databasePath).lastModified()});
+    std::vector<Entry> entries{database};
     const QStringList leftOut{databasePath, databasePath + QLatin1String("-journal"),
                               databasePath + QLatin1String("-wal"), databasePath + QLatin1String("-shm")};
     const QString canonicalBackup = QFileInfo(backupDir).canonicalFilePath();
@@ -135,7 +135,9 @@ private:
         if (name.size() > maxEntryNameBytes) return failure(ArchiveError::EntryNameTooLong, entry.name.left(200));
         fs::UniqueFd source;
         qint64 size = 0;
-        if (!entry.folder) {
+        if (entry.reader) {
+            size = entry.reader->size();
+        } else if (!entry.folder) {
             source = fs::openForReading(entry.sourcePath);
             if (!source.valid()) return failure(ArchiveError::ReadFailed, entry.sourcePath + QStringLiteral(": ") + fs::lastError());
             size = QFileInfo(entry.sourcePath).size();
@@ -150,7 +152,9 @@ private:
         quint32 crc = 0;
         if (!entry.folder) {
             DeflateStreams streams;
-            streams.read = [&](char* data, qint64 capacity) { return readFull(source.get(), data, capacity); };
+            streams.read = [&](char* data, qint64 capacity) {
+                return entry.reader ? entry.reader->read(data, capacity) : readFull(source.get(), data, capacity);
+            };
             streams.write = [&](const char* data, qint64 n) {
                 rc = zipWriteInFileInZip(zip, data, static_cast<unsigned>(n));
                 return rc == ZIP_OK;
@@ -267,16 +271,33 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     removeStaleTemporaries(backupDir);
 
     const QString suffix = randomSuffix();
-    RemovedOnExit snapshot(backupDir + QLatin1Char('/') + QLatin1String(snapshotTempPrefix) + suffix + QLatin1String(tempSuffix));
     step(Step::Snapshot);
+    Entry database;
+    database.name = QLatin1String(databaseFileName);
+    database.modified = QFileInfo(databasePath).lastModified();
+    DatabaseReader reader;
     QString error;
-    if (!snapshotDatabase(databasePath, snapshot.path(), options.progress, &error))
+    switch (reader.open(databasePath, &error)) {
+        case DatabaseReader::Opened::Ok:
+            database.reader = &reader;
+            break;
+        case DatabaseReader::Opened::WalMode:
+            // The file alone misses what the log holds: a private copy is archived instead.
+            database.sourcePath = backupDir + QLatin1Char('/') + QLatin1String(snapshotTempPrefix) + suffix +
+                                  QLatin1String(tempSuffix);
+            break;
+        case DatabaseReader::Opened::Failed:
+            return failure(ArchiveError::SnapshotFailed, error);
+    }
+    RemovedOnExit snapshot(database.sourcePath);
+    if (!database.reader && !snapshotDatabase(databasePath, snapshot.path(), options.progress, &error))
         return failure(error == QLatin1String("cancelled") ? ArchiveError::Cancelled : ArchiveError::SnapshotFailed, error);
 
-    std::vector<Entry> entries = collectEntries(dataPath, backupDir, snapshot.path());
+    std::vector<Entry> entries = collectEntries(dataPath, backupDir, database);
     qint64 totalBytes = 0;
     for (const Entry& entry : entries) {
-        if (!entry.folder) totalBytes += QFileInfo(entry.sourcePath).size();
+        if (entry.reader) totalBytes += entry.reader->size();
+        else if (!entry.folder) totalBytes += QFileInfo(entry.sourcePath).size();
     }
 
     RemovedOnExit temporary(backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix + QLatin1String(tempSuffix));

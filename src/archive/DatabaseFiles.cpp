@@ -1,6 +1,7 @@
 #include "archive/DatabaseFiles.h"
 
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -76,6 +77,53 @@ bool isOrdinaryTable(sqlite3* db, const char* name, QString* error) {
 
 }  // namespace
 
+struct DatabaseReader::Impl {
+    Connection db;
+    sqlite3_file* file = nullptr;
+    bool reading = false;
+};
+
+DatabaseReader::DatabaseReader() : impl_(new Impl) {}
+
+DatabaseReader::~DatabaseReader() {
+    if (impl_->reading) sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    delete impl_;
+}
+
+DatabaseReader::Opened DatabaseReader::open(const QString& path, QString* error) {
+    impl_->db = archive::open(path, SQLITE_OPEN_READWRITE, error);
+    if (!impl_->db) return Opened::Failed;
+    sqlite3* db = impl_->db.get();
+    sqlite3_busy_timeout(db, 5000);
+    Statement mode = prepare(db, "PRAGMA journal_mode", error);
+    if (!mode) return Opened::Failed;
+    if (sqlite3_step(mode.get()) != SQLITE_ROW) {
+        *error = messageOf(db);
+        return Opened::Failed;
+    }
+    if (qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0)), "wal") == 0) return Opened::WalMode;
+    mode.reset();
+    // The read takes the shared lock, which the transaction keeps until this reader goes.
+    if (!execute(db, "BEGIN; SELECT count(*) FROM sqlite_schema", error)) return Opened::Failed;
+    impl_->reading = true;
+    sqlite3_int64 bytes = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &impl_->file) != SQLITE_OK || !impl_->file ||
+        !impl_->file->pMethods || impl_->file->pMethods->xFileSize(impl_->file, &bytes) != SQLITE_OK) {
+        *error = QStringLiteral("database file not readable");
+        return Opened::Failed;
+    }
+    size_ = bytes;
+    return Opened::Ok;
+}
+
+qint64 DatabaseReader::read(char* data, qint64 capacity) {
+    const qint64 n = std::min(capacity, size_ - offset_);
+    if (n <= 0) return 0;
+    if (impl_->file->pMethods->xRead(impl_->file, data, static_cast<int>(n), offset_) != SQLITE_OK) return -1;
+    offset_ += n;
+    return n;
+}
+
 bool snapshotDatabase(const QString& source, const QString& target, const ProgressFunction& progress,
                       QString* error) {
     // Read-write without create: a hot journal left by a crash is rolled back first, as any opening would.
@@ -118,6 +166,8 @@ bool snapshotDatabase(const QString& source, const QString& target, const Progre
         *error = QString::fromUtf8(sqlite3_errstr(finished));
         return false;
     }
+    // The copy leaves WAL mode, so that the archive holds one self-contained file, as the program keeps it.
+    if (!execute(to.get(), "PRAGMA journal_mode=DELETE", error)) return false;
     if (sqlite3_close(to.get()) != SQLITE_OK) {
         *error = messageOf(to.get());
         return false;

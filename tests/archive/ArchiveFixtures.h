@@ -8,6 +8,13 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace qarn::archive::test {
 
 // A data folder's database with the program's two main tables and a few rows; the tag goes into

@@ -3,6 +3,7 @@
 #include "archive/DataRestore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +112,36 @@ TEST_F(ArchiveTest, Zip64EntriesReadBackWithOtherTools) {
     const RestoreResult restored = restoreArchive(archivePath(), path(QStringLiteral("other/sqlite")));
     ASSERT_TRUE(restored.ok()) << errorName(restored.error) << restored.detail.toStdString();
     EXPECT_EQ(readCaseRows(path(QStringLiteral("other/sqlite/qarn_Case_data.db"))), readCaseRows(database()));
+}
+
+// The program may hold the database open, even inside a transaction: the archive holds what was
+// committed, also when the commits still sit in a WAL file.
+TEST_F(ArchiveTest, ArchivesTheCommittedStateOfADatabaseInUse) {
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().toUtf8().constData(), &db), SQLITE_OK);
+        const char* setup = wal ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                  "INSERT INTO patient_info VALUES ('committed', '', 'c')"
+                                : "PRAGMA journal_mode=DELETE";
+        ASSERT_EQ(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), SQLITE_OK);
+        const QStringList committed = readCaseRows(database());
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO patient_info VALUES ('uncommitted', '', 'u')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+
+        const ArchiveResult archived = archiveDataFolder(dataDir(), archivePath());
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_TRUE(archived.ok()) << errorName(archived.error) << archived.detail.toStdString();
+        const QString other = path(QStringLiteral("other/sqlite"));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("other"))));
+        ASSERT_TRUE(restoreArchive(archivePath(), other, keepReplacedFolder()).ok());
+        EXPECT_EQ(readCaseRows(other + QStringLiteral("/qarn_Case_data.db")), committed);
+        EXPECT_EQ(committed.size(), wal ? 41 : 40);
+        EXPECT_EQ(folderEntries(other), QStringList{QStringLiteral("qarn_Case_data.db")});
+        ASSERT_TRUE(QDir(path(QStringLiteral("other"))).removeRecursively());
+    }
 }
 
 // Every failure leaves the data folder and the backup folder as they were: no temporary file, and
