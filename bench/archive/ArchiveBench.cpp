@@ -9,8 +9,12 @@
 
 #include <sqlite3.h>
 
-#include <QDir>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,10 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -33,6 +33,7 @@ using namespace qarn::archive;
 struct Run {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMB = 0;
 };
 
@@ -44,6 +45,10 @@ Run waitFor(pid_t child, const QElapsedTimer& clock) {
     run.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
 }
 
@@ -111,8 +116,8 @@ public:
         return [this](Step step) { marks_.push_back({step, clock_.nsecsElapsed()}); };
     }
     void print() const {
-        static const char* const names[] = {"snapshot", "compress", "verify", "publish", "extract", "check database",
-                                            "swap", "dispose"};
+        static const char* const names[] = {"snapshot", "compress",       "verify", "publish",
+                                            "extract",  "check database", "swap",   "dispose"};
         std::printf("    ");
         for (size_t i = 0; i < marks_.size(); ++i) {
             const qint64 end = i + 1 < marks_.size() ? marks_[i + 1].second : clock_.nsecsElapsed();
@@ -129,8 +134,8 @@ private:
 };
 
 void line(const char* what, const Run& run, double inputMB, qint64 outputBytes) {
-    std::printf("%-34s %8.2f s %9.1f MB/s %10.1f MB %9.1f MB  %s\n", what, run.seconds, inputMB / run.seconds,
-                static_cast<double>(outputBytes) / 1e6, run.peakMB, run.ok ? "" : "FAILED");
+    std::printf("%-34s %8.2f s %8.2f s %9.1f MB/s %10.1f MB %9.1f MB  %s\n", what, run.seconds, run.cpuSeconds,
+                inputMB / run.seconds, static_cast<double>(outputBytes) / 1e6, run.peakMB, run.ok ? "" : "FAILED");
 }
 
 RestoreOptions keepReplaced() {
@@ -151,18 +156,20 @@ int compare(const QString& runDir, const QString& work) {
     QDir().mkpath(work + QStringLiteral("/restored"));
     const double inputMB = static_cast<double>(QFileInfo(database).size()) / 1e6;
     std::printf("database %s: %.1f MB; %d cores\n", qPrintable(database), inputMB, QThread::idealThreadCount());
-    std::printf("%-34s %10s %14s %13s %12s\n", "", "wall", "throughput", "output", "peak RSS");
+    std::printf("%-34s %10s %10s %14s %13s %12s\n", "", "wall", "CPU", "throughput", "output", "peak RSS");
     warm(database);
 
     const QString zip6 = work + QStringLiteral("/backups/zip6.zip");
-    const Run zipRun = runTool({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), zip6, database});
+    const Run zipRun = runTool(
+        {QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), zip6, database});
     line("zip -6", zipRun, inputMB, QFileInfo(zip6).size());
 
-    const auto archiveWith = [&](const QString& archive, int threads) {
-        return [&dataDir, archive, threads] {
+    const auto archiveWith = [&](const QString& archive, int threads, int level) {
+        return [&dataDir, archive, threads, level] {
             StepClock steps;
             ArchiveOptions options;
             options.threads = threads;
+            options.level = level;
             options.atStep = steps.hook();
             const bool ok = archiveDataFolder(dataDir, archive, options).ok();
             steps.print();
@@ -170,12 +177,15 @@ int compare(const QString& runDir, const QString& work) {
         };
     };
     const QString ours = work + QStringLiteral("/backups/qarn.zip");
-    const Run archiveRun = runOurs(archiveWith(ours, 0));
+    const Run archiveRun = runOurs(archiveWith(ours, 0, 6));
     line("archiveDataFolder", archiveRun, inputMB, QFileInfo(ours).size());
 
     const QString single = work + QStringLiteral("/backups/qarn-1.zip");
-    const Run singleRun = runOurs(archiveWith(single, 1));
+    const Run singleRun = runOurs(archiveWith(single, 1, 6));
     line("archiveDataFolder, 1 thread", singleRun, inputMB, QFileInfo(single).size());
+    QFile::remove(single);
+    const Run fasterRun = runOurs(archiveWith(single, 0, 5));
+    line("archiveDataFolder, level 5", fasterRun, inputMB, QFileInfo(single).size());
 
     const Run unzipRun = runTool({QStringLiteral("unzip"), QStringLiteral("-q"), QStringLiteral("-o"), zip6,
                                   QStringLiteral("-d"), work + QStringLiteral("/unzipped")});
@@ -220,12 +230,13 @@ int zip64Check(const QString& work) {
     QElapsedTimer clock;
     clock.start();
     const bool made = sqlite3_open(database.toUtf8().constData(), &db) == SQLITE_OK &&
-                      execute(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                  "CREATE TABLE patient_info (name TEXT); CREATE TABLE cases (chief_complaint TEXT);"
-                                  "INSERT INTO patient_info VALUES ('张三'); INSERT INTO cases VALUES ('头痛');"
-                                  "CREATE TABLE filler (b BLOB);"
-                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9) "
-                                  "INSERT INTO filler SELECT zeroblob(500000000) FROM n;");
+                      execute(db,
+                              "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                              "CREATE TABLE patient_info (name TEXT); CREATE TABLE cases (chief_complaint TEXT);"
+                              "INSERT INTO patient_info VALUES ('张三'); INSERT INTO cases VALUES ('头痛');"
+                              "CREATE TABLE filler (b BLOB);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9) "
+                              "INSERT INTO filler SELECT zeroblob(500000000) FROM n;");
     sqlite3_close(db);
     const qint64 size = QFileInfo(database).size();
     std::printf("made %s: %lld bytes in %.1f s\n", qPrintable(database), static_cast<long long>(size),
@@ -250,7 +261,8 @@ int zip64Check(const QString& work) {
         if (!result.ok()) std::fprintf(stderr, "restore: %s %s\n", errorName(result.error), qPrintable(result.detail));
         return result.ok();
     });
-    line("restoreArchive, ZIP64", restoreRun, inputMB, QFileInfo(restoredData + QStringLiteral("/qarn_Case_data.db")).size());
+    line("restoreArchive, ZIP64", restoreRun, inputMB,
+         QFileInfo(restoredData + QStringLiteral("/qarn_Case_data.db")).size());
     const QString restored = restoredData + QStringLiteral("/qarn_Case_data.db");
     const bool same = QFileInfo(restored).size() == size && rowDigest(restored) == rowDigest(database);
     std::printf("restored database of the same size and rows, integrity checked: %s\n", same ? "yes" : "no");
@@ -276,11 +288,12 @@ int main(int argc, char** argv) {
             understood = false;
     }
     if (!understood || (zip64 ? work.isEmpty() : runDir.isEmpty())) {
-        std::fprintf(stderr, "usage: qarn_archive_bench --data <run dir with sqlite/> [--work <folder>]\n"
-                             "       qarn_archive_bench --zip64-check --work <folder with 14 GB free>\n");
+        std::fprintf(stderr,
+                     "usage: qarn_archive_bench --data <run dir with sqlite/> [--work <folder>]\n"
+                     "       qarn_archive_bench --zip64-check --work <folder with 14 GB free>\n");
         return 2;
     }
     if (work.isEmpty()) work = QFileInfo(runDir).absoluteFilePath() + QStringLiteral("-archive-bench");
-    return zip64 ? zip64Check(QFileInfo(work).absoluteFilePath()) : compare(QFileInfo(runDir).absoluteFilePath(),
-                                                                             QFileInfo(work).absoluteFilePath());
+    return zip64 ? zip64Check(QFileInfo(work).absoluteFilePath())
+                 : compare(QFileInfo(runDir).absoluteFilePath(), QFileInfo(work).absoluteFilePath());
 }

@@ -16,7 +16,8 @@ std::optional<QString> safeEntryPath(const QByteArray& name) {
     for (const QByteArray& component : path.split('/')) {
         if (component.isEmpty() || component == "." || component == "..") return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8.decode(path);
     if (utf8.hasError()) return std::nullopt;
     return text;

@@ -11,14 +11,14 @@ inline constexpr char databaseFileName[] = "qarn_Case_data.db";
 
 // Where an operation stands, for progress reports and for tests that stop a process at a step.
 enum class Step {
-    Snapshot,      // copying the database into a consistent private file
-    Compress,      // writing the temporary archive
-    Verify,        // reading the temporary archive back, every entry's CRC
-    Publish,       // the temporary archive renamed to its final name
-    Extract,       // writing the entries into the fresh folder beside the data folder
-    CheckDatabase, // integrity and table check of the extracted database
-    Swap,          // the fresh folder takes the data folder's place
-    Dispose,       // the replaced files go to the trash or a dated folder
+    Snapshot,       // copying the database into a consistent private file
+    Compress,       // writing the temporary archive
+    Verify,         // reading the temporary archive back, every entry's CRC
+    Publish,        // the temporary archive renamed to its final name
+    Extract,        // writing the entries into the fresh folder beside the data folder
+    CheckDatabase,  // integrity and table check of the extracted database
+    Swap,           // the fresh folder takes the data folder's place
+    Dispose,        // the replaced files go to the trash or a dated folder
 };
 
 // Bytes done of the step's total; returning false cancels the operation, which then fails with
@@ -28,31 +28,31 @@ using ProgressFunction = std::function<bool(Step step, qint64 done, qint64 total
 enum class ArchiveError {
     None,
     DataFolderMissing,
-    DatabaseMissing,     // the data folder holds no qarn_Case_data.db
-    BackupFolderMissing, // missing, or not a folder
-    SnapshotFailed,      // the database could not be copied (not a database, locked, disk full)
-    ReadFailed,          // a file of the data folder could not be read
-    WriteFailed,         // the temporary archive could not be created or written (disk full, no permission)
-    EntryNameTooLong,    // a path inside the data folder longer than a ZIP name can hold (65535 bytes)
-    EntryTooLarge,       // a file grew past 4 GiB while archived without ZIP64
-    VerifyFailed,        // the written archive did not read back with every CRC right
-    PublishFailed,       // the temporary archive could not be renamed to its final name
+    DatabaseMissing,      // the data folder holds no qarn_Case_data.db
+    BackupFolderMissing,  // missing, or not a folder
+    SnapshotFailed,       // the database could not be copied (not a database, locked, disk full)
+    ReadFailed,           // a file of the data folder could not be read
+    WriteFailed,          // the temporary archive could not be created or written (disk full, no permission)
+    EntryNameTooLong,     // a path inside the data folder longer than a ZIP name can hold (65535 bytes)
+    EntryTooLarge,        // a file grew past 4 GiB while archived without ZIP64
+    VerifyFailed,         // the written archive did not read back with every CRC right
+    PublishFailed,        // the temporary archive could not be renamed to its final name
     Cancelled,
 };
 
 enum class RestoreError {
     None,
-    ArchiveUnreadable,    // missing, not a ZIP archive, truncated, damaged directory
+    ArchiveUnreadable,  // missing, not a ZIP archive, truncated, damaged directory
     EmptyArchive,
-    UnsafeEntryName,      // absolute, "..", drive letter, backslash, control bytes, not UTF-8, empty
+    UnsafeEntryName,  // absolute, "..", drive letter, backslash, control bytes, not UTF-8, empty
     DuplicateEntry,
-    UnsupportedEntry,     // symbolic link or other special file, encrypted, unknown compression
-    TooLarge,             // expands beyond the allowed ratio to the archive's size, or beyond the free space
-    CorruptEntry,         // CRC mismatch, bad deflate data, size differing from the header
-    DatabaseMissing,      // no qarn_Case_data.db at the archive's root
-    NotOurDatabase,       // not a database, integrity check failed, or patient_info / cases missing
-    WriteFailed,          // the fresh folder or a file in it could not be written
-    SwapFailed,           // the data folder could not be replaced; it is left as it was
+    UnsupportedEntry,  // symbolic link or other special file, encrypted, unknown compression
+    TooLarge,          // expands beyond the allowed ratio to the archive's size, or beyond the free space
+    CorruptEntry,      // CRC mismatch, bad deflate data, size differing from the header
+    DatabaseMissing,   // no qarn_Case_data.db at the archive's root
+    NotOurDatabase,    // not a database, integrity check failed, or patient_info / cases missing
+    WriteFailed,       // the fresh folder or a file in it could not be written
+    SwapFailed,        // the data folder could not be replaced; it is left as it was
     Cancelled,
 };
 
@@ -67,9 +67,9 @@ struct ArchiveResult {
 struct RestoreResult {
     RestoreError error = RestoreError::None;
     QString detail;
-    qint64 bytesOut = 0;      // bytes extracted
-    QString replacedFolder;   // where the old data went: the trash entry is not known, so this is the
-                              // dated folder when the trash was not available, else empty
+    qint64 bytesOut = 0;     // bytes extracted
+    QString replacedFolder;  // where the old data went: the trash entry is not known, so this is the
+                             // dated folder when the trash was not available, else empty
     bool ok() const { return error == RestoreError::None; }
 };
 

@@ -1,5 +1,6 @@
 #include "archive/ChunkedDeflate.h"
 
+#include <zlib.h>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -7,7 +8,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <zlib.h>
 
 namespace qarn::archive {
 
@@ -30,7 +30,9 @@ struct Chunk {
 // A deflate stream kept for a worker's life and reset per chunk.
 class RawDeflater {
 public:
-    explicit RawDeflater(int level) { ready_ = deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    explicit RawDeflater(int level) {
+        ready_ = deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~RawDeflater() {
         if (ready_) deflateEnd(&stream_);
     }
@@ -59,8 +61,8 @@ public:
             if (chunk.last ? result == Z_STREAM_END : (stream_.avail_in == 0 && stream_.avail_out != 0)) break;
         }
         chunk.outputSize = produced;
-        chunk.crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(chunk.input.data()),
-                                                static_cast<uInt>(chunk.size)));
+        chunk.crc = static_cast<quint32>(
+            crc32(0, reinterpret_cast<const Bytef*>(chunk.input.data()), static_cast<uInt>(chunk.size)));
         return true;
     }
 

@@ -5,15 +5,16 @@
 #include "archive/DatabaseFiles.h"
 #include "archive/FileSystem.h"
 #include "archive/TemporaryPaths.h"
+#include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
 
+#include <zlib.h>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
-#include <zlib.h>
 
 namespace qarn::archive {
 
@@ -34,7 +35,7 @@ struct Entry {
     QString sourcePath;  // the file read for it, unless it is the database read by reader
     DatabaseReader* reader = nullptr;
     bool folder = false;
-    qint64 size = 0;     // bytes archived, known after writing
+    qint64 size = 0;  // bytes archived, known after writing
     QDateTime modified;
 };
 
@@ -117,7 +118,8 @@ public:
         }
         const int closed = zipClose(zip.release(), nullptr);
         if (closed != ZIP_OK || channel.failed)
-            return failure(ArchiveError::WriteFailed, QStringLiteral("closing %1: %2 (%3)").arg(path, channel.error).arg(closed));
+            return failure(ArchiveError::WriteFailed,
+                           QStringLiteral("closing %1: %2 (%3)").arg(path, channel.error).arg(closed));
         ArchiveResult result;
         result.bytesIn = bytesDone_;
         result.bytesOut = QFileInfo(path).size();
@@ -139,15 +141,16 @@ private:
             size = entry.reader->size();
         } else if (!entry.folder) {
             source = fs::openForReading(entry.sourcePath);
-            if (!source.valid()) return failure(ArchiveError::ReadFailed, entry.sourcePath + QStringLiteral(": ") + fs::lastError());
+            if (!source.valid())
+                return failure(ArchiveError::ReadFailed, entry.sourcePath + QStringLiteral(": ") + fs::lastError());
             size = QFileInfo(entry.sourcePath).size();
         }
         const bool zip64 = size >= options_.zip64Threshold;
         const zip_fileinfo info = headerInfo(entry);
         // Raw: the chunks arrive deflated already; minizip only frames them.
         int rc = zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                         entry.folder ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS,
-                                         8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, utf8NameFlag, zip64 ? 1 : 0);
+                                         entry.folder ? 0 : Z_DEFLATED, options_.level, 1, -MAX_WBITS, 8,
+                                         Z_DEFAULT_STRATEGY, nullptr, 0, 0, utf8NameFlag, zip64 ? 1 : 0);
         if (rc != ZIP_OK) return writeFailure(channel, entry, rc);
         quint32 crc = 0;
         if (!entry.folder) {
@@ -164,7 +167,7 @@ private:
                 bytesDone_ = before + read;
                 return !options_.progress || options_.progress(Step::Compress, bytesDone_, totalBytes_);
             };
-            const DeflateOutcome outcome = deflateChunked(streams, Z_DEFAULT_COMPRESSION, options_.threads);
+            const DeflateOutcome outcome = deflateChunked(streams, options_.level, options_.threads);
             switch (outcome.failure) {
                 case DeflateOutcome::None:
                     break;
@@ -204,47 +207,40 @@ private:
     qint64 bytesDone_ = 0;
 };
 
-// Reads the written archive back: the same entries in the same order, every byte inflated and
-// every CRC compared by minizip when the entry is closed.
+// Reads the written archive back: the same entries in the same order, every byte inflated, its
+// count and CRC compared with the directory's.
 ArchiveResult verify(const QString& path, const std::vector<Entry>& entries, const ArchiveOptions& options,
                      qint64 totalBytes) {
     zipfiles::Channel channel;
     zipfiles::UnzHandle unz = zipfiles::openUnzip(path, channel);
-    if (!unz) return failure(ArchiveError::VerifyFailed, path + QStringLiteral(": not readable as ZIP ") + channel.error);
+    if (!unz)
+        return failure(ArchiveError::VerifyFailed, path + QStringLiteral(": not readable as ZIP ") + channel.error);
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(unz.get(), &global) != UNZ_OK || global.number_entry != entries.size())
         return failure(ArchiveError::VerifyFailed, QStringLiteral("entry count"));
     std::vector<char> buffer(static_cast<size_t>(bufferBytes));
+    zipentries::EntryReader reader;
     qint64 done = 0;
     int rc = unzGoToFirstFile(unz.get());
     for (const Entry& entry : entries) {
-        if (rc != UNZ_OK) return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": missing"));
-        const QByteArray expected = entry.name.toUtf8();
-        QByteArray name(expected.size() + 1, '\0');
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(unz.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                    nullptr, 0) != UNZ_OK ||
-            info.size_filename != static_cast<uLong>(expected.size()) || !name.startsWith(expected) ||
-            info.uncompressed_size != static_cast<ZPOS64_T>(entry.size))
+        zipentries::EntryInfo info;
+        if (rc != UNZ_OK || !zipentries::currentEntry(unz.get(), &info))
+            return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": missing"));
+        // Past 4 GiB of compressed data minizip cannot read it back, and so no restore could.
+        if (info.name != entry.name.toUtf8() || info.uncompressedSize != static_cast<quint64>(entry.size) ||
+            info.outOfReach)
             return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": header differs"));
-        if (unzOpenCurrentFile(unz.get()) != UNZ_OK)
+        if (!reader.open(unz.get(), info))
             return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": cannot open"));
-        qint64 read = 0;
         for (;;) {
-            const int n = unzReadCurrentFile(unz.get(), buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (n < 0) {
-                unzCloseCurrentFile(unz.get());
-                return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": data error %1").arg(n));
-            }
+            const qint64 n = reader.read(buffer.data(), bufferBytes);
+            if (n < 0) return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": data error"));
             if (n == 0) break;
-            read += n;
             done += n;
-            if (options.progress && !options.progress(Step::Verify, done, totalBytes)) {
-                unzCloseCurrentFile(unz.get());
+            if (options.progress && !options.progress(Step::Verify, done, totalBytes))
                 return failure(ArchiveError::Cancelled, {});
-            }
         }
-        if (unzCloseCurrentFile(unz.get()) != UNZ_OK || read != entry.size)
+        if (!reader.close())
             return failure(ArchiveError::VerifyFailed, entry.name + QStringLiteral(": CRC or size differs"));
         rc = unzGoToNextFile(unz.get());
     }
@@ -283,24 +279,28 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
             break;
         case DatabaseReader::Opened::WalMode:
             // The file alone misses what the log holds: a private copy is archived instead.
-            database.sourcePath = backupDir + QLatin1Char('/') + QLatin1String(snapshotTempPrefix) + suffix +
-                                  QLatin1String(tempSuffix);
+            database.sourcePath =
+                backupDir + QLatin1Char('/') + QLatin1String(snapshotTempPrefix) + suffix + QLatin1String(tempSuffix);
             break;
         case DatabaseReader::Opened::Failed:
             return failure(ArchiveError::SnapshotFailed, error);
     }
     RemovedOnExit snapshot(database.sourcePath);
     if (!database.reader && !snapshotDatabase(databasePath, snapshot.path(), options.progress, &error))
-        return failure(error == QLatin1String("cancelled") ? ArchiveError::Cancelled : ArchiveError::SnapshotFailed, error);
+        return failure(error == QLatin1String("cancelled") ? ArchiveError::Cancelled : ArchiveError::SnapshotFailed,
+                       error);
 
     std::vector<Entry> entries = collectEntries(dataPath, backupDir, database);
     qint64 totalBytes = 0;
     for (const Entry& entry : entries) {
-        if (entry.reader) totalBytes += entry.reader->size();
-        else if (!entry.folder) totalBytes += QFileInfo(entry.sourcePath).size();
+        if (entry.reader)
+            totalBytes += entry.reader->size();
+        else if (!entry.folder)
+            totalBytes += QFileInfo(entry.sourcePath).size();
     }
 
-    RemovedOnExit temporary(backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix + QLatin1String(tempSuffix));
+    RemovedOnExit temporary(backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix +
+                            QLatin1String(tempSuffix));
     step(Step::Compress);
     ArchiveWriter writer(options, totalBytes);
     ArchiveResult written = writer.write(temporary.path(), entries);

@@ -14,6 +14,8 @@ struct ArchiveOptions {
     qint64 zip64Threshold = qint64(0xF0000000);
     // Deflate threads; 0 picks one per core (at most 8). Any number gives the same archive.
     int threads = 0;
+    // zlib's level, 1 (fastest) to 9 (smallest).
+    int level = 6;
     // Test seams: the temporary archive's writes fail once this many bytes went out (-1: never);
     // atStep runs as each step begins, so a test can kill the process there.
     qint64 failWriteAfterBytes = -1;
@@ -27,9 +29,12 @@ struct ArchiveOptions {
 // Symbolic links, the database's -journal/-wal/-shm files and the backup folder itself (when it lies
 // inside the data folder) are left out.
 //
-// The database may be open in this process or another: it is copied first with SQLite's online
-// backup into a private file in the backup folder, and that consistent copy is archived (a hot
-// journal is rolled back as any opening would). Other files are read as they are.
+// The database may be open in this process or another, even inside a write transaction: its file
+// is read inside a read transaction of its own, whose shared lock keeps every writer from changing
+// the file until the entry is written, so the archive holds one committed state (a hot journal is
+// rolled back first, as any opening would). A database in WAL mode is first copied with SQLite's
+// online backup into a private file in the backup folder, taken out of WAL mode. Other files are
+// read as they are.
 //
 // The archive is written under a hidden temporary name in the backup folder, synced, read back
 // with every entry's CRC checked, then renamed over archivePath (an archive of that name is

@@ -4,6 +4,7 @@
 #include "archive/DatabaseFiles.h"
 #include "archive/FileSystem.h"
 #include "archive/TemporaryPaths.h"
+#include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
 
 #include <QDateTime>
@@ -12,8 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 #include <vector>
 
 namespace qarn::archive {
@@ -29,7 +29,7 @@ constexpr uLong folderType = 0040000;
 struct PlannedEntry {
     QString path;  // relative to the extraction folder
     bool folder = false;
-    ZPOS64_T claimedSize = 0;
+    zipentries::EntryInfo info;
     unz64_file_pos position{};
 };
 
@@ -55,39 +55,39 @@ bool allZero(const char* data, qint64 size) {
 // Reads the central directory only: every entry is checked before a byte is extracted.
 RestoreResult planEntries(unzFile unz, std::vector<PlannedEntry>& plan) {
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(unz, &global) != UNZ_OK) return failure(RestoreError::ArchiveUnreadable, QStringLiteral("directory"));
+    if (unzGetGlobalInfo64(unz, &global) != UNZ_OK)
+        return failure(RestoreError::ArchiveUnreadable, QStringLiteral("directory"));
     if (global.number_entry == 0) return failure(RestoreError::EmptyArchive, {});
     QSet<QString> seen;
     int rc = unzGoToFirstFile(unz);
     while (rc == UNZ_OK) {
-        unz_file_info64 info{};
-        // The name's length first, so that no name is cut to fit a buffer.
-        if (unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        zipentries::EntryInfo info;
+        if (!zipentries::currentEntry(unz, &info))
             return failure(RestoreError::ArchiveUnreadable, QStringLiteral("entry header"));
-        QByteArray name(static_cast<qsizetype>(info.size_filename), '\0');
-        if (info.size_filename > 0 &&
-            unzGetCurrentFileInfo64(unz, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                                    0) != UNZ_OK)
-            return failure(RestoreError::ArchiveUnreadable, QStringLiteral("entry name"));
-        const std::optional<QString> path = safeEntryPath(name);
-        if (!path) return failure(RestoreError::UnsafeEntryName, QString::fromUtf8(name.toPercentEncoding("/")));
+        const std::optional<QString> path = safeEntryPath(info.name);
+        if (!path) return failure(RestoreError::UnsafeEntryName, QString::fromUtf8(info.name.toPercentEncoding("/")));
         if (seen.contains(*path)) return failure(RestoreError::DuplicateEntry, *path);
         seen.insert(*path);
-        const uLong type = (info.external_fa >> 16) & fileTypeMask;
+        const uLong type = (info.externalAttributes >> 16) & fileTypeMask;
         if (type != 0 && type != regularFileType && type != folderType)
             return failure(RestoreError::UnsupportedEntry, *path + QStringLiteral(": not a plain file"));
-        if ((info.flag & encryptedFlag) != 0) return failure(RestoreError::UnsupportedEntry, *path + QStringLiteral(": encrypted"));
+        if ((info.flag & encryptedFlag) != 0)
+            return failure(RestoreError::UnsupportedEntry, *path + QStringLiteral(": encrypted"));
+        if (info.outOfReach)
+            return failure(RestoreError::UnsupportedEntry,
+                           *path + QStringLiteral(": lies past 4 GiB of compressed data"));
         PlannedEntry entry;
         entry.path = *path;
-        entry.folder = isFolderEntryName(name) || type == folderType;
-        if (entry.folder ? info.uncompressed_size != 0 : (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
-            return failure(RestoreError::UnsupportedEntry, *path + QStringLiteral(": method %1").arg(info.compression_method));
-        entry.claimedSize = info.uncompressed_size;
+        entry.folder = isFolderEntryName(info.name) || type == folderType;
+        if (entry.folder ? info.uncompressedSize != 0 : (info.method != 0 && info.method != Z_DEFLATED))
+            return failure(RestoreError::UnsupportedEntry, *path + QStringLiteral(": method %1").arg(info.method));
+        entry.info = info;
         if (unzGetFilePos64(unz, &entry.position) != UNZ_OK) return failure(RestoreError::ArchiveUnreadable, *path);
         plan.push_back(entry);
         rc = unzGoToNextFile(unz);
     }
-    if (rc != UNZ_END_OF_LIST_OF_FILE) return failure(RestoreError::ArchiveUnreadable, QStringLiteral("directory ends early"));
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return failure(RestoreError::ArchiveUnreadable, QStringLiteral("directory ends early"));
     return {};
 }
 
@@ -95,12 +95,14 @@ RestoreResult planEntries(unzFile unz, std::vector<PlannedEntry>& plan) {
 // folder is dropped so that the files land in the data folder.
 void stripCommonTopFolder(std::vector<PlannedEntry>& plan) {
     const QString database = QLatin1String(databaseFileName);
-    if (std::any_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == database; })) return;
+    if (std::any_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == database; }))
+        return;
     const QString top = plan.front().path.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
     const bool allUnder = std::all_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) {
         return e.path.startsWith(top) || (e.folder && e.path + QLatin1Char('/') == top);
     });
-    const bool holdsDatabase = std::any_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == top + database; });
+    const bool holdsDatabase = std::any_of(
+        plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == top + database; });
     if (!allUnder || !holdsDatabase) return;
     plan.erase(std::remove_if(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.path.startsWith(top); }),
                plan.end());
@@ -110,8 +112,13 @@ void stripCommonTopFolder(std::vector<PlannedEntry>& plan) {
 class Extractor {
 public:
     Extractor(unzFile unz, const QString& root, const RestoreOptions& options, qint64 limit, qint64 claimedTotal)
-        : unz_(unz), root_(root), options_(options), limit_(limit), claimedTotal_(claimedTotal),
-          writeBudget_(options.failWriteAfterBytes), buffer_(static_cast<size_t>(bufferBytes)) {
+        : unz_(unz),
+          root_(root),
+          options_(options),
+          limit_(limit),
+          claimedTotal_(claimedTotal),
+          writeBudget_(options.failWriteAfterBytes),
+          buffer_(static_cast<size_t>(bufferBytes)) {
         folders_.append(root);
     }
 
@@ -120,14 +127,9 @@ public:
         if (!makeFolders(entry.folder ? target : QFileInfo(target).path()))
             return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
         if (entry.folder) return {};
-        if (unzGoToFilePos64(unz_, &entry.position) != UNZ_OK || unzOpenCurrentFile(unz_) != UNZ_OK)
+        if (unzGoToFilePos64(unz_, &entry.position) != UNZ_OK || !reader_.open(unz_, entry.info))
             return failure(RestoreError::CorruptEntry, entry.path);
-        RestoreResult written = writeEntry(entry, target);
-        const int closed = unzCloseCurrentFile(unz_);
-        if (!written.ok()) return written;
-        if (closed == UNZ_CRCERROR) return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": CRC differs"));
-        if (closed != UNZ_OK) return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": %1").arg(closed));
-        return {};
+        return writeEntry(entry, target);
     }
 
     // Every folder made, so that their entries can be synced before the swap.
@@ -156,8 +158,8 @@ private:
         qint64 size = 0;
         bool endsInHole = false;
         for (;;) {
-            const int n = unzReadCurrentFile(unz_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
-            if (n < 0) return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": data error %1").arg(n));
+            const qint64 n = reader_.read(buffer_.data(), bufferBytes);
+            if (n < 0) return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": data error"));
             if (n == 0) break;
             // Counted as produced, whatever the header claimed.
             produced_ += n;
@@ -165,18 +167,20 @@ private:
             if (produced_ > limit_) return failure(RestoreError::TooLarge, entry.path);
             // Runs of zeros become holes: free pages cost no disk, and a damaged size claim no time.
             if (allZero(buffer_.data(), n)) {
-                if (::lseek(file.get(), n, SEEK_CUR) < 0) return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
+                if (fs::seek(file.get(), n, SEEK_CUR) < 0)
+                    return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
                 endsInHole = true;
             } else {
-                if (!writeWithinBudget(file.get(), n)) return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
+                if (!writeWithinBudget(file.get(), n))
+                    return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
                 endsInHole = false;
             }
             if (options_.progress && !options_.progress(Step::Extract, produced_, claimedTotal_))
                 return failure(RestoreError::Cancelled, {});
         }
-        if (static_cast<ZPOS64_T>(size) != entry.claimedSize)
-            return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": size differs from its header"));
-        if ((endsInHole && ::ftruncate(file.get(), size) != 0) || !fs::syncFile(file.get()) || !file.close())
+        if (!reader_.close())
+            return failure(RestoreError::CorruptEntry, entry.path + QStringLiteral(": CRC or size differs"));
+        if ((endsInHole && !fs::truncate(file.get(), size)) || !fs::syncFile(file.get()) || !file.close())
             return failure(RestoreError::WriteFailed, target + QStringLiteral(": ") + fs::lastError());
         return {};
     }
@@ -200,6 +204,7 @@ private:
     qint64 writeBudget_;
     qint64 produced_ = 0;
     std::vector<char> buffer_;
+    zipentries::EntryReader reader_;
     QStringList folders_;
 };
 
@@ -223,7 +228,8 @@ bool isEmptyZip(const QString& path) {
 
 QString freeName(const QString& base) {
     QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) name = base + QLatin1Char('-') + QString::number(n);
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
 
@@ -237,14 +243,17 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     const QString dataPath = data.absoluteFilePath();
     const QString parent = data.absolutePath();
     const QString name = data.fileName();
-    if (name.isEmpty() || parent == dataPath) return failure(RestoreError::WriteFailed, dataDir + QStringLiteral(": not a folder's path"));
+    if (name.isEmpty() || parent == dataPath)
+        return failure(RestoreError::WriteFailed, dataDir + QStringLiteral(": not a folder's path"));
     const QFileInfo archiveInfo(archivePath);
     if (!archiveInfo.isFile()) return failure(RestoreError::ArchiveUnreadable, archivePath);
 
     zipfiles::Channel channel;
     zipfiles::UnzHandle unz = zipfiles::openUnzip(archivePath, channel);
     if (!unz && isEmptyZip(archivePath)) return failure(RestoreError::EmptyArchive, archivePath);
-    if (!unz) return failure(RestoreError::ArchiveUnreadable, archivePath + QStringLiteral(": no ZIP directory ") + channel.error);
+    if (!unz)
+        return failure(RestoreError::ArchiveUnreadable,
+                       archivePath + QStringLiteral(": no ZIP directory ") + channel.error);
     std::vector<PlannedEntry> plan;
     RestoreResult planned = planEntries(unz.get(), plan);
     if (!planned.ok()) return planned;
@@ -257,8 +266,10 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     const qint64 available = fs::freeBytes(parent);
     if (available >= 0) limit = std::min(limit, available);
     qint64 claimedTotal = 0;
-    for (const PlannedEntry& entry : plan) claimedTotal += static_cast<qint64>(std::min<ZPOS64_T>(entry.claimedSize, ZPOS64_T(1) << 62));
-    if (claimedTotal > limit) return failure(RestoreError::TooLarge, QStringLiteral("%1 bytes claimed").arg(claimedTotal));
+    for (const PlannedEntry& entry : plan)
+        claimedTotal += static_cast<qint64>(std::min<quint64>(entry.info.uncompressedSize, quint64(1) << 62));
+    if (claimedTotal > limit)
+        return failure(RestoreError::TooLarge, QStringLiteral("%1 bytes claimed").arg(claimedTotal));
 
     RemovedOnExit fresh(parent + QLatin1Char('/') + restorePrefix(name) + randomSuffix());
     if (!QDir().mkdir(fresh.path())) return failure(RestoreError::WriteFailed, fresh.path());
@@ -268,7 +279,8 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
         RestoreResult extracted = extractor.extract(entry);
         if (!extracted.ok()) return extracted;
     }
-    unzClose(unz.release());
+    if (unzClose(unz.release()) != UNZ_OK || channel.failed)
+        return failure(RestoreError::ArchiveUnreadable, channel.error);
 
     step(Step::CheckDatabase);
     QString error;
@@ -278,7 +290,8 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     QStringList folders = extractor.folders();
     std::reverse(folders.begin(), folders.end());
     for (const QString& folder : folders) {
-        if (!fs::syncFolder(folder)) return failure(RestoreError::WriteFailed, folder + QStringLiteral(": ") + fs::lastError());
+        if (!fs::syncFolder(folder))
+            return failure(RestoreError::WriteFailed, folder + QStringLiteral(": ") + fs::lastError());
     }
 
     step(Step::Swap);
@@ -287,7 +300,8 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     const QString aside = freeName(parent + QLatin1Char('/') + replacedPrefix(name) +
                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!QFileInfo::exists(dataPath) && !data.isSymLink()) {
-        if (!fs::renameNoReplace(fresh.path(), dataPath)) return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());
+        if (!fs::renameNoReplace(fresh.path(), dataPath))
+            return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());
         fresh.release();
         fs::syncFolder(parent);
         return result;
@@ -302,7 +316,8 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
             return result;
         }
     } else {
-        if (!fs::renameNoReplace(dataPath, aside)) return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());
+        if (!fs::renameNoReplace(dataPath, aside))
+            return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());
         if (!fs::renameNoReplace(fresh.path(), dataPath)) {
             const QString why = fs::lastError();
             fs::renameNoReplace(aside, dataPath);
@@ -333,9 +348,8 @@ bool recoverInterruptedRestore(const QString& dataDir) {
         // The newest aside folder is the one the interrupted swap made; older ones are kept data.
         QStringList asides = parent.entryList({replacedPrefix(name) + QLatin1Char('*')}, filters);
         if (!asides.isEmpty()) {
-            std::sort(asides.begin(), asides.end(), [&](const QString& a, const QString& b) {
-                return asideOrder(a, name) < asideOrder(b, name);
-            });
+            std::sort(asides.begin(), asides.end(),
+                      [&](const QString& a, const QString& b) { return asideOrder(a, name) < asideOrder(b, name); });
             if (!fs::renameNoReplace(parent.filePath(asides.last()), dataPath)) recovered = false;
         }
     }

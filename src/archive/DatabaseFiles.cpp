@@ -1,9 +1,9 @@
 #include "archive/DatabaseFiles.h"
 
+#include <sqlite3.h>
 #include <QThread>
 #include <algorithm>
 #include <memory>
-#include <sqlite3.h>
 
 namespace qarn::archive {
 
@@ -30,8 +30,8 @@ Connection open(const QString& path, int flags, QString* error) {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK) {
-        *error = QStringLiteral("%1: %2").arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db.get()))
-                                                       : QString::fromUtf8(sqlite3_errstr(rc)));
+        *error = QStringLiteral("%1: %2").arg(
+            path, db ? QString::fromUtf8(sqlite3_errmsg(db.get())) : QString::fromUtf8(sqlite3_errstr(rc)));
         return nullptr;
     }
     sqlite3_extended_result_codes(db.get(), 1);
@@ -124,8 +124,7 @@ qint64 DatabaseReader::read(char* data, qint64 capacity) {
     return n;
 }
 
-bool snapshotDatabase(const QString& source, const QString& target, const ProgressFunction& progress,
-                      QString* error) {
+bool snapshotDatabase(const QString& source, const QString& target, const ProgressFunction& progress, QString* error) {
     // Read-write without create: a hot journal left by a crash is rolled back first, as any opening would.
     Connection from = open(source, SQLITE_OPEN_READWRITE, error);
     if (!from) return false;

@@ -1,13 +1,13 @@
 #include "archive/FileSystem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QStorageInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qarn::archive::fs {
 
@@ -68,6 +68,14 @@ qint64 readSome(int fd, char* data, qint64 size) {
         if (n < 0 && errno == EINTR) continue;
         return n;
     }
+}
+
+qint64 seek(int fd, qint64 offset, int whence) {
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+bool truncate(int fd, qint64 size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
 bool syncFile(int fd) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cstdio>
 
 // The few file-system calls that keep archives and the data folder safe across crashes, over the
 // system's own API (this source is POSIX; another system gets its own source with these functions).
@@ -45,6 +46,11 @@ UniqueFd createExclusive(const QString& path);
 bool writeAll(int fd, const char* data, qint64 size);
 // Reads up to size bytes, retrying after interruptions; -1 on error, 0 at the end.
 qint64 readSome(int fd, char* data, qint64 size);
+
+// Moves the file position; whence is SEEK_SET, SEEK_CUR or SEEK_END. The new position, or -1.
+qint64 seek(int fd, qint64 offset, int whence);
+// Sets a file's size; a file grown this way reads as zeros and takes no disk (a hole).
+bool truncate(int fd, qint64 size);
 
 bool syncFile(int fd);
 // Makes a folder's entries (a rename, a new file) durable.

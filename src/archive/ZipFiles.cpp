@@ -1,10 +1,8 @@
 #include "archive/ZipFiles.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
 namespace qarn::archive::zipfiles {
 
@@ -21,14 +19,9 @@ void noteFailure(Channel* channel, const QString& what) {
 
 voidpf ZCALLBACK openChannel(voidpf opaque, const void* filename, int mode) {
     Channel* channel = channelOf(opaque);
-    const char* path = static_cast<const char*>(filename);
-    if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
-        channel->fd = fs::UniqueFd(::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-        channel->writable = true;
-    } else {
-        channel->fd = fs::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC));
-        channel->writable = false;
-    }
+    const QString path = QFile::decodeName(static_cast<const char*>(filename));
+    channel->writable = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
+    channel->fd = channel->writable ? fs::createExclusive(path) : fs::openForReading(path);
     if (!channel->fd.valid()) {
         noteFailure(channel, fs::lastError());
         return nullptr;
@@ -70,7 +63,7 @@ uLong ZCALLBACK writeChannel(voidpf, voidpf stream, const void* buf, uLong size)
 
 ZPOS64_T ZCALLBACK tellChannel(voidpf, voidpf stream) {
     Channel* channel = channelOf(stream);
-    const off_t at = ::lseek(channel->fd.get(), 0, SEEK_CUR);
+    const qint64 at = fs::seek(channel->fd.get(), 0, SEEK_CUR);
     if (at < 0) {
         noteFailure(channel, fs::lastError());
         return static_cast<ZPOS64_T>(-1);
@@ -92,7 +85,7 @@ long ZCALLBACK seekChannel(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
             break;
     }
     if (offset > static_cast<ZPOS64_T>(LLONG_MAX) ||
-        ::lseek(channel->fd.get(), static_cast<off_t>(offset), whence) < 0) {
+        fs::seek(channel->fd.get(), static_cast<qint64>(offset), whence) < 0) {
         noteFailure(channel, fs::lastError());
         return -1;
     }

@@ -2,10 +2,10 @@
 
 #include "archive/FileSystem.h"
 
-#include <QString>
-#include <memory>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <QString>
+#include <memory>
 
 // minizip over our own file access: paths as the file system's bytes, every error reported, the
 // file synced before it is closed, and a write budget for tests.
@@ -17,7 +17,7 @@ struct Channel {
     bool writable = false;
     qint64 writeBudget = -1;  // bytes still allowed before writes fail; -1: no limit
     bool failed = false;
-    QString error;            // the first failure, for the result's detail
+    QString error;  // the first failure, for the result's detail
 };
 
 struct ZipCloser {

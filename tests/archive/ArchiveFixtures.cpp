@@ -27,11 +27,12 @@ void makeCaseDatabase(const QString& path, int patients, const QString& tag) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               SQLITE_OK);
-    execute(db, QStringLiteral("CREATE TABLE IF NOT EXISTS patient_info (name TEXT, phone TEXT, medical_record_id TEXT);"
-                               "CREATE TABLE IF NOT EXISTS cases (medical_record_id TEXT, chief_complaint TEXT, "
-                               "visit_date TEXT);"
-                               "CREATE INDEX IF NOT EXISTS uk_case_id2 ON cases (medical_record_id);"
-                               "BEGIN"));
+    execute(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS patient_info (name TEXT, phone TEXT, medical_record_id TEXT);"
+                           "CREATE TABLE IF NOT EXISTS cases (medical_record_id TEXT, chief_complaint TEXT, "
+                           "visit_date TEXT);"
+                           "CREATE INDEX IF NOT EXISTS uk_case_id2 ON cases (medical_record_id);"
+                           "BEGIN"));
     for (int i = 0; i < patients; ++i) {
         const QString id = QStringLiteral("%1-%2").arg(tag).arg(i);
         execute(db, QStringLiteral("INSERT INTO patient_info VALUES ('患者%1', '1391234%2', '%1');"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <ostream>
 

@@ -43,8 +43,8 @@ TEST_F(ArchiveTest, RoundTripRestoresEveryRowAndFileIntoAnotherDataFolder) {
     const ArchiveResult archived = archiveDataFolder(dataDir(), archivePath());
     ASSERT_TRUE(archived.ok()) << errorName(archived.error) << archived.detail.toStdString();
     EXPECT_EQ(folderEntries(backupDir()), QStringList{QFileInfo(archivePath()).fileName()});
-    EXPECT_EQ(entryNames(archivePath()),
-              (QStringList{QStringLiteral("qarn_Case_data.db"), QStringLiteral("附件/"), QStringLiteral("附件/说明.txt")}));
+    EXPECT_EQ(entryNames(archivePath()), (QStringList{QStringLiteral("qarn_Case_data.db"), QStringLiteral("附件/"),
+                                                      QStringLiteral("附件/说明.txt")}));
     EXPECT_TRUE(unzipTestPasses(archivePath()));
 
     const QString other = path(QStringLiteral("other/sqlite"));

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace qarn::archive {
 namespace {
@@ -90,9 +90,10 @@ TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
             RestoreOptions options;
             options.twoRenameSwap = twoRenames;
             options.moveToTrash = [](const QString&) { return false; };
-            if (at) options.atStep = [at](Step s) {
-                if (s == *at) raise(SIGKILL);
-            };
+            if (at)
+                options.atStep = [at](Step s) {
+                    if (s == *at) raise(SIGKILL);
+                };
             return restoreArchive(archive, dataDir(), options).ok();
         };
     };
@@ -101,7 +102,8 @@ TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
         EXPECT_TRUE(recoverInterruptedRestore(dataDir()));
         const QStringList rows = readCaseRows(database());
         EXPECT_TRUE(rows == rowsBefore || rows == newRows) << rows.size() << " rows";
-        for (const QString& left : folderEntries(run)) EXPECT_FALSE(left.contains(QStringLiteral(".restore-"))) << left.toStdString();
+        for (const QString& left : folderEntries(run))
+            EXPECT_FALSE(left.contains(QStringLiteral(".restore-"))) << left.toStdString();
         return rows == newRows;
     };
 
@@ -123,7 +125,8 @@ TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
     for (int i = 0; i < killedRuns; ++i) {
         SCOPED_TRACE(i);
         reset();
-        runKilled(restoreKilledAt(i % 2 == 1, std::nullopt), static_cast<qint64>(random.bounded(static_cast<double>(span))));
+        runKilled(restoreKilledAt(i % 2 == 1, std::nullopt),
+                  static_cast<qint64>(random.bounded(static_cast<double>(span))));
         restored += check("at a random moment") ? 1 : 0;
     }
     RecordProperty("restored_before_the_kill", restored);

@@ -72,11 +72,14 @@ TEST_F(ArchiveRestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
     const QByteArray good = goodDatabase;
     const QByteArray db = "qarn_Case_data.db";
     const Case cases[] = {
-        {"not a ZIP", RestoreError::ArchiveUnreadable, [](const QString& zip) { writeFile(zip, "PK\x03\x04 but no more"); }},
+        {"not a ZIP", RestoreError::ArchiveUnreadable,
+         [](const QString& zip) { writeFile(zip, "PK\x03\x04 but no more"); }},
         {"empty file", RestoreError::ArchiveUnreadable, [](const QString& zip) { writeFile(zip, {}); }},
         {"empty ZIP", RestoreError::EmptyArchive, [](const QString& zip) { ZipBuilder(zip).close(); }},
         {"truncated", RestoreError::ArchiveUnreadable,
-         [&](const QString& zip) { writeFile(zip, readFile(goodArchive()).left(QFileInfo(goodArchive()).size() / 2)); }},
+         [&](const QString& zip) {
+             writeFile(zip, readFile(goodArchive()).left(QFileInfo(goodArchive()).size() / 2));
+         }},
         {"CRC mismatch in stored data", RestoreError::CorruptEntry,
          [&](const QString& zip) {
              ZipBuilder(zip).add(db, good, {0, 0, 0, 0});
@@ -93,8 +96,9 @@ TEST_F(ArchiveRestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
          [&](const QString& zip) { ZipBuilder(zip).add(db, databaseWith(scratch, "CREATE TABLE other (x)")); }},
         {"patient_info is a view", RestoreError::NotOurDatabase,
          [&](const QString& zip) {
-             ZipBuilder(zip).add(db, databaseWith(scratch, "CREATE TABLE cases (x); CREATE VIEW patient_info AS "
-                                                           "SELECT * FROM cases"));
+             ZipBuilder(zip).add(db, databaseWith(scratch,
+                                                  "CREATE TABLE cases (x); CREATE VIEW patient_info AS "
+                                                  "SELECT * FROM cases"));
          }},
         {"no database entry", RestoreError::DatabaseMissing,
          [&](const QString& zip) { ZipBuilder(zip).add("notes.txt", "text"); }},
@@ -129,7 +133,9 @@ TEST_F(ArchiveRestoreTest, HostileArchivesFailAndLeaveTheDataFolderAsItWas) {
              builder.add(db, good);
          }},
         {"encrypted", RestoreError::UnsupportedEntry,
-         [&](const QString& zip) { ZipBuilder(zip).add(db, good, {Z_DEFLATED, 0, 0, 1}); }},
+         [&](const QString& zip) {
+             ZipBuilder(zip).add(db, good, {Z_DEFLATED, 0, 0, 1});
+         }},
         {"expands beyond 100 times its size", RestoreError::TooLarge,
          [&](const QString& zip) {
              ZipBuilder builder(zip);
@@ -183,7 +189,8 @@ TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
         bool trashWorks;
         bool twoRenames;
     };
-    for (const Case c : {Case{"trash", true, false}, Case{"no trash", false, false}, Case{"two renames", false, true}}) {
+    for (const Case c :
+         {Case{"trash", true, false}, Case{"no trash", false, false}, Case{"two renames", false, true}}) {
         SCOPED_TRACE(c.label);
         QStringList trashed;
         RestoreOptions options;
@@ -205,8 +212,9 @@ TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
                             .match(result.replacedFolder)
                             .hasMatch())
                 << result.replacedFolder.toStdString();
-            EXPECT_EQ(readCaseRows(result.replacedFolder + QStringLiteral("/qarn_Case_data.db")).join(QLatin1Char('\n')),
-                      before);
+            EXPECT_EQ(
+                readCaseRows(result.replacedFolder + QStringLiteral("/qarn_Case_data.db")).join(QLatin1Char('\n')),
+                before);
         }
         makeCaseDatabase(database(), 1, QStringLiteral("again"));
     }
