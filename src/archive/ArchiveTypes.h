@@ -11,7 +11,7 @@ inline constexpr char databaseFileName[] = "qarn_Case_data.db";
 
 // Where an operation stands, for progress reports and for tests that stop a process at a step.
 enum class Step {
-    Snapshot,       // copying the database into a consistent private file
+    Snapshot,       // opening the database's read transaction (a WAL database: copying it)
     Compress,       // writing the temporary archive
     Verify,         // reading the temporary archive back, every entry's CRC
     Publish,        // the temporary archive renamed to its final name
@@ -30,12 +30,14 @@ enum class ArchiveError {
     DataFolderMissing,
     DatabaseMissing,      // the data folder holds no qarn_Case_data.db
     BackupFolderMissing,  // missing, or not a folder
-    SnapshotFailed,       // the database could not be copied (not a database, locked, disk full)
+    SnapshotFailed,       // the database could not be read as one state (not a database, locked
+                          // by a writer for 5 s, or a WAL copy that failed)
     ReadFailed,           // a file of the data folder could not be read
     WriteFailed,          // the temporary archive could not be created or written (disk full, no permission)
     EntryNameTooLong,     // a path inside the data folder longer than a ZIP name can hold (65535 bytes)
     EntryTooLarge,        // a file grew past 4 GiB while archived without ZIP64
-    VerifyFailed,         // the written archive did not read back with every CRC right
+    VerifyFailed,         // the written archive did not read back with every CRC right, or its
+                          // compressed data passed 4 GiB, beyond what the restore can read
     PublishFailed,        // the temporary archive could not be renamed to its final name
     Cancelled,
 };

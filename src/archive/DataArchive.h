@@ -38,7 +38,9 @@ struct ArchiveOptions {
 //
 // The archive is written under a hidden temporary name in the backup folder, synced, read back
 // with every entry's CRC checked, then renamed over archivePath (an archive of that name is
-// replaced) and the folder synced. On any failure no temporary file is left and archivePath is
+// replaced) and the folder synced. Entries over 4 GiB get ZIP64 sizes; an archive whose compressed
+// data passes 4 GiB (a database of some 20 GiB and more) fails verification, since minizip 1.1
+// cannot read such an archive back. On any failure no temporary file is left and archivePath is
 // what it was before (absent, or the untouched older archive).
 ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePath, const ArchiveOptions& options = {});
 

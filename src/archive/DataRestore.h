@@ -27,11 +27,14 @@ struct RestoreOptions {
 // 1. Entries are extracted into a fresh folder beside the data folder ("<name>.restore-<random>").
 //    Refused: names that are empty, not UTF-8, absolute, with a drive letter or ':', a backslash,
 //    a control byte, an empty, "." or ".." component; duplicates; symbolic links and other special
-//    files; encrypted entries; bytes produced beyond maxExpansion × the archive's size or beyond
-//    the free space; CRC or size mismatches. Archives made by zipping the data folder itself (every
-//    entry under one top folder holding qarn_Case_data.db) are taken with that folder stripped.
+//    files; encrypted entries; entries lying past 4 GiB of compressed data (minizip 1.1 cannot
+//    reach them); bytes produced beyond maxExpansion × the archive's size or beyond the free space;
+//    CRC or size mismatches (checked here, with the ZIP64 sizes that minizip 1.1 misreads).
+//    Archives made by zipping the data folder itself (every entry under one top folder holding
+//    qarn_Case_data.db) are taken with that folder stripped.
 // 2. The extracted qarn_Case_data.db is opened read-only and must pass PRAGMA integrity_check and
 //    hold the ordinary tables patient_info and cases.
+//    A hot journal or WAL file in the archive fails this read-only check.
 // 3. Files and folders are synced, then the fresh folder takes the data folder's place (an atomic
 //    exchange where the system has one; otherwise two renames, which recoverInterruptedRestore
 //    completes after a crash between them). A missing data folder is simply created this way.

@@ -1,7 +1,6 @@
 #include "archive/ZipFiles.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 namespace qarn::archive::zipfiles {
@@ -84,8 +83,9 @@ long ZCALLBACK seekChannel(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
         default:
             break;
     }
-    if (offset > static_cast<ZPOS64_T>(LLONG_MAX) ||
-        fs::seek(channel->fd.get(), static_cast<qint64>(offset), whence) < 0) {
+    // minizip steps back with SEEK_CUR by passing a negative offset in this unsigned type (it does so
+    // in every directory record with an extra field, ZIP64 ones among them), as fseeko would take it.
+    if (fs::seek(channel->fd.get(), static_cast<qint64>(offset), whence) < 0) {
         noteFailure(channel, fs::lastError());
         return -1;
     }

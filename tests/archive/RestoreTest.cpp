@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace qarn::archive {
@@ -46,6 +47,12 @@ QByteArray databaseWith(const QString& folder, const char* sql) {
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     return readFile(file);
+}
+
+RestoreOptions keepReplacedFolder() {
+    RestoreOptions options;
+    options.moveToTrash = [](const QString&) { return false; };
+    return options;
 }
 
 // Flips one byte of the first entry's data.
@@ -241,6 +248,18 @@ TEST_F(ArchiveRestoreTest, TakesAnArchiveOfTheZippedDataFolderItself) {
     EXPECT_EQ(readCaseRows(database()), newRows);
     EXPECT_EQ(folderEntries(dataDir()), (QStringList{QStringLiteral("qarn_Case_data.db"), QStringLiteral("附件")}));
     EXPECT_EQ(readFile(dataDir() + QStringLiteral("/附件/说明.txt")), QByteArray("说明"));
+}
+
+// Info-ZIP's zip adds extra fields (times, owners) to every record, and zipping the folder keeps it.
+TEST_F(ArchiveRestoreTest, TakesAnArchiveMadeByInfoZip) {
+    const QString zip = path(QStringLiteral("infozip.zip"));
+    QProcess tool;
+    tool.setWorkingDirectory(path(QStringLiteral("source")));
+    tool.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, QStringLiteral("sqlite")});
+    ASSERT_TRUE(tool.waitForFinished() && tool.exitCode() == 0);
+    const RestoreResult restored = restoreArchive(zip, dataDir(), keepReplacedFolder());
+    ASSERT_TRUE(restored.ok()) << errorName(restored.error) << restored.detail.toStdString();
+    EXPECT_EQ(readCaseRows(database()), newRows);
 }
 
 TEST_F(ArchiveRestoreTest, RecoveryPutsBackADataFolderLeftAsideAndRemovesHalfExtractions) {

@@ -1,4 +1,5 @@
 #include "archive/ZipEntries.h"
+#include "archive/ZipFiles.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
@@ -26,7 +27,10 @@ TEST(ArchiveZipEntries, TakesZip64SizesFromTheExtraFieldAndHoldsTheDataToThem) {
     ASSERT_EQ(zipCloseFileInZipRaw64(zip, claimed, 0), ZIP_OK);
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 
-    unzFile unz = unzOpen64(path.constData());
+    // Through the program's own file access, which must step back as minizip asks.
+    zipfiles::Channel channel;
+    zipfiles::UnzHandle handle = zipfiles::openUnzip(QFile::decodeName(path), channel);
+    unzFile unz = handle.get();
     ASSERT_NE(unz, nullptr);
     ASSERT_EQ(unzGoToFirstFile(unz), UNZ_OK);
     EntryInfo entry;
@@ -41,7 +45,6 @@ TEST(ArchiveZipEntries, TakesZip64SizesFromTheExtraFieldAndHoldsTheDataToThem) {
     char buffer[64];
     EXPECT_EQ(reader.read(buffer, sizeof buffer), 0);
     EXPECT_FALSE(reader.close());
-    unzClose(unz);
 }
 
 }  // namespace
