@@ -1,4 +1,5 @@
-// qarn_archive_bench --data <run directory with sqlite/> [--work <folder>] [--zip64-check]
+// qarn_archive_bench --data <run directory with sqlite/> [--work <folder>] [--runs N]
+// qarn_archive_bench --zip64-check --work <folder>
 //
 // Archives and restores the run directory's data folder with the program's archive engine and
 // compares each with Info-ZIP's zip -6 and unzip on the same database file, in the same run:
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -144,7 +147,7 @@ RestoreOptions keepReplaced() {
     return options;
 }
 
-int compare(const QString& runDir, const QString& work) {
+int compare(const QString& runDir, const QString& work, int runs) {
     const QString dataDir = runDir + QStringLiteral("/sqlite");
     const QString database = dataDir + QStringLiteral("/qarn_Case_data.db");
     if (!QFileInfo(database).isFile()) {
@@ -159,11 +162,6 @@ int compare(const QString& runDir, const QString& work) {
     std::printf("%-34s %10s %10s %14s %13s %12s\n", "", "wall", "CPU", "throughput", "output", "peak RSS");
     warm(database);
 
-    const QString zip6 = work + QStringLiteral("/backups/zip6.zip");
-    const Run zipRun = runTool(
-        {QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), zip6, database});
-    line("zip -6", zipRun, inputMB, QFileInfo(zip6).size());
-
     const auto archiveWith = [&](const QString& archive, int threads, int level) {
         return [&dataDir, archive, threads, level] {
             StepClock steps;
@@ -176,9 +174,28 @@ int compare(const QString& runDir, const QString& work) {
             return ok;
         };
     };
+    // zip -6 and ours take turns; the best of each counts, since other work shares the machine.
+    const QString zip6 = work + QStringLiteral("/backups/zip6.zip");
     const QString ours = work + QStringLiteral("/backups/qarn.zip");
-    const Run archiveRun = runOurs(archiveWith(ours, 0, 6));
-    line("archiveDataFolder", archiveRun, inputMB, QFileInfo(ours).size());
+    Run zipRun;
+    Run archiveRun;
+    const auto better = [](const Run& best, const Run& run) {
+        return !best.ok || (run.ok && run.seconds < best.seconds);
+    };
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(zip6);  // zip would update an existing archive
+        const Run zipOnce = runTool(
+            {QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), zip6, database});
+        line("zip -6", zipOnce, inputMB, QFileInfo(zip6).size());
+        if (better(zipRun, zipOnce)) zipRun = zipOnce;
+        const Run archiveOnce = runOurs(archiveWith(ours, 0, 6));
+        line("archiveDataFolder", archiveOnce, inputMB, QFileInfo(ours).size());
+        if (better(archiveRun, archiveOnce)) archiveRun = archiveOnce;
+    }
+    if (runs > 1) {
+        line("zip -6, best", zipRun, inputMB, QFileInfo(zip6).size());
+        line("archiveDataFolder, best", archiveRun, inputMB, QFileInfo(ours).size());
+    }
 
     const QString single = work + QStringLiteral("/backups/qarn-1.zip");
     const Run singleRun = runOurs(archiveWith(single, 1, 6));
@@ -276,12 +293,15 @@ int main(int argc, char** argv) {
     QString runDir;
     QString work;
     bool zip64 = false;
+    int runs = 1;
     bool understood = true;
     for (int i = 1; i < argc && understood; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--data") == 0)
             runDir = QFile::decodeName(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--work") == 0)
             work = QFile::decodeName(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--zip64-check") == 0)
             zip64 = true;
         else
@@ -295,5 +315,5 @@ int main(int argc, char** argv) {
     }
     if (work.isEmpty()) work = QFileInfo(runDir).absoluteFilePath() + QStringLiteral("-archive-bench");
     return zip64 ? zip64Check(QFileInfo(work).absoluteFilePath())
-                 : compare(QFileInfo(runDir).absoluteFilePath(), QFileInfo(work).absoluteFilePath());
+                 : compare(QFileInfo(runDir).absoluteFilePath(), QFileInfo(work).absoluteFilePath(), runs);
 }
