@@ -306,15 +306,13 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
         fs::syncFolder(parent);
         return result;
     }
+    // Where the replaced data ends up before it goes to the trash.
+    QString replaced = aside;
     if (!options.twoRenameSwap && fs::exchangePaths(fresh.path(), dataPath)) {
         // The fresh path now holds the old data, which must not be removed as a failed extraction.
-        const QString old = fresh.path();
+        replaced = fresh.path();
         fresh.release();
-        if (!fs::renameNoReplace(old, aside)) {
-            result.replacedFolder = old;
-            fs::syncFolder(parent);
-            return result;
-        }
+        if (fs::renameNoReplace(replaced, aside)) replaced = aside;
     } else {
         if (!fs::renameNoReplace(dataPath, aside))
             return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());
@@ -325,11 +323,12 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
         }
         fresh.release();
     }
+    // From here the new data is in place: a folder that will not sync is no reason to report failure.
     fs::syncFolder(parent);
 
     step(Step::Dispose);
-    const bool trashed = options.moveToTrash ? options.moveToTrash(aside) : QFile::moveToTrash(aside);
-    if (!trashed) result.replacedFolder = aside;
+    const bool trashed = options.moveToTrash ? options.moveToTrash(replaced) : QFile::moveToTrash(replaced);
+    if (!trashed) result.replacedFolder = replaced;
     fs::syncFolder(parent);
     return result;
 }
