@@ -188,7 +188,7 @@ int compare(const QString& runDir, const QString& work, int runs) {
             {QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), zip6, database});
         line("zip -6", zipOnce, inputMB, QFileInfo(zip6).size());
         if (better(zipRun, zipOnce)) zipRun = zipOnce;
-        const Run archiveOnce = runOurs(archiveWith(ours, 0, 6));
+        const Run archiveOnce = runOurs(archiveWith(ours, 0, ArchiveOptions{}.level));
         line("archiveDataFolder", archiveOnce, inputMB, QFileInfo(ours).size());
         if (better(archiveRun, archiveOnce)) archiveRun = archiveOnce;
     }
@@ -198,11 +198,11 @@ int compare(const QString& runDir, const QString& work, int runs) {
     }
 
     const QString single = work + QStringLiteral("/backups/qarn-1.zip");
-    const Run singleRun = runOurs(archiveWith(single, 1, 6));
+    const Run singleRun = runOurs(archiveWith(single, 1, ArchiveOptions{}.level));
     line("archiveDataFolder, 1 thread", singleRun, inputMB, QFileInfo(single).size());
     QFile::remove(single);
-    const Run fasterRun = runOurs(archiveWith(single, 0, 5));
-    line("archiveDataFolder, level 5", fasterRun, inputMB, QFileInfo(single).size());
+    const Run level6Run = runOurs(archiveWith(single, 0, 6));
+    line("archiveDataFolder, level 6", level6Run, inputMB, QFileInfo(single).size());
 
     const Run unzipRun = runTool({QStringLiteral("unzip"), QStringLiteral("-q"), QStringLiteral("-o"), zip6,
                                   QStringLiteral("-d"), work + QStringLiteral("/unzipped")});

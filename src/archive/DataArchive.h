@@ -14,8 +14,10 @@ struct ArchiveOptions {
     qint64 zip64Threshold = qint64(0xF0000000);
     // Deflate threads; 0 picks one per core (at most 8). Any number gives the same archive.
     int threads = 0;
-    // zlib's level, 1 (fastest) to 9 (smallest).
-    int level = 6;
+    // zlib's level, 1 (fastest) to 9 (smallest). 5 takes a sixth less CPU than 6 for archives some
+    // 3 % larger, which pays for reading the archive back: a backup is no slower than zip -6 even
+    // when no second core is free for the parallel deflate.
+    int level = 5;
     // Test seams: the temporary archive's writes fail once this many bytes went out (-1: never);
     // atStep runs as each step begins, so a test can kill the process there.
     qint64 failWriteAfterBytes = -1;
