@@ -2,7 +2,8 @@
 # Fails when a source folder includes a header from a folder it may not use, so that the
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
-# update (the update check, shared with the upgrader) sits on datastore beside records.
+# update (the update check, shared with the upgrader) sits on datastore beside records; archive
+# (backup archives) stands alone below the backup windows.
 # A window folder includes from another window folder only that folder's *Openers.h.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -18,9 +19,10 @@ allowed_folders() {
     datastore) echo "datastore text" ;;
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
+    archive) echo "archive" ;;
     ui) echo "ui records datastore text platform" ;;
     app) echo "*" ;;
-    *) echo "$1 ui records datastore text platform" ;;
+    *) echo "$1 ui records datastore text platform archive" ;;
   esac
 }
 

@@ -19,3 +19,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
 fi
+# Archive tests read our backups with Info-ZIP's unzip; the archive benchmark compares with zip -6.
+archive_tools=(zip unzip)
+missing_tools=()
+for p in "${archive_tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing_tools+=("$p")
+done
+if [ ${#missing_tools[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing_tools[@]}"
+fi

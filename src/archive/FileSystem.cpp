@@ -1,0 +1,133 @@
+#include "archive/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QStorageInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qarn::archive::fs {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    close();
+}
+
+int UniqueFd::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool UniqueFd::close() {
+    if (fd_ < 0) return true;
+    // POSIX leaves the descriptor closed even when close fails, so it is never retried.
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
+
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+UniqueFd openForReading(const QString& path) {
+    return UniqueFd(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+}
+
+UniqueFd createExclusive(const QString& path) {
+    return UniqueFd(::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+}
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+qint64 readSome(int fd, char* data, qint64 size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+qint64 seek(int fd, qint64 offset, int whence) {
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+bool truncate(int fd, qint64 size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool syncFile(int fd) {
+    return ::fsync(fd) == 0;
+}
+
+bool syncFolder(const QString& path) {
+    UniqueFd folder(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() && ::fsync(folder.get()) == 0 && folder.close();
+}
+
+bool renameReplacing(const QString& from, const QString& to) {
+    return std::rename(nativePath(from).constData(), nativePath(to).constData()) == 0;
+}
+
+bool renameNoReplace(const QString& from, const QString& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, nativePath(from).constData(), AT_FDCWD, nativePath(to).constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // Without the flag the check and the rename are two steps; only our own code names these folders.
+    struct stat existing {};
+    if (::lstat(nativePath(to).constData(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return renameReplacing(from, to);
+}
+
+bool exchangePaths(const QString& a, const QString& b) {
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, nativePath(a).constData(), AT_FDCWD, nativePath(b).constData(), RENAME_EXCHANGE) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+qint64 freeBytes(const QString& path) {
+    QStorageInfo storage(path);
+    if (!storage.isValid()) return -1;
+    storage.refresh();
+    return storage.bytesAvailable();
+}
+
+bool removeTree(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    if (info.isDir() && !info.isSymLink()) return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+}  // namespace qarn::archive::fs
