@@ -83,6 +83,8 @@ bool runStartupSequence(MainWindow& window) {
 
     ensureDirectory(values.dataDirectory);
     ensureDirectory(values.resourceDirectory);
+    // A settings write killed half-way leaves its temporary file; the settings file itself is whole.
+    values.settings().removeLeftoverTemporaryFiles();
 
     window.updateTimer()->setInterval(1000);
     window.updateTimer()->start();

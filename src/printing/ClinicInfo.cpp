@@ -17,12 +17,13 @@ bool clinicInfoAcceptable(const ClinicInfo& info) {
 
 void writeClinicInfo(Settings& settings, const ClinicInfo& info) {
     using namespace settingkeys;
-    // Whether a write succeeds is not examined: the window reports success either way.
-    settings.write(clinicSection, clinicName, info.name);
-    settings.write(clinicSection, clinicShortName, info.shortName);
-    settings.write(clinicSection, clinicPhone, info.phone);
-    settings.write(clinicSection, organisationCode, info.organisationCode);
-    settings.write(clinicSection, legalRepresentative, info.legalRepresentative);
+    // Whether the write succeeds is not examined: the window reports success either way. The five
+    // keys go in one replacement of the file, so a killed program never leaves a mix of old and new.
+    settings.writeAll({{clinicSection, clinicName, info.name},
+                       {clinicSection, clinicShortName, info.shortName},
+                       {clinicSection, clinicPhone, info.phone},
+                       {clinicSection, organisationCode, info.organisationCode},
+                       {clinicSection, legalRepresentative, info.legalRepresentative}});
 }
 
 }  // namespace qarn

@@ -50,7 +50,7 @@ private:
 }  // namespace
 
 QString dateBoxReplacement(const QString& text, DateBoxKind kind, const QDateTime& now) {
-    if (hasFourDigitYear(text) && parseChineseDateTime(text)) return {};
+    if (hasFourDigitYear(text) && isStorableDateText(text)) return {};
     const QString dateForm = chineseDateText(now.date());
     switch (kind) {
         case DateBoxKind::Date:
