@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace qarn {
 
 class Settings;
@@ -45,6 +47,18 @@ void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordI
 // program.
 void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
                           const QString& printDate);
+
+// MainWindow's 打印处置单: asks for the clinic name, then opens DisposalFormWindow for the patient
+// whose case-record number the patient list's selected row holds; with no row selected it says so
+// and gives the list the focus.
+void printDisposalFormForSelection(ClinicRecords& records, const std::optional<QString>& selectedMedicalRecordId,
+                                   QWidget* patientList);
+
+// Opens DisposalFormWindow modally for the patient, who becomes the current one.
+int openDisposalFormWindow(ClinicRecords& records, const QString& medicalRecordId);
+
+// Opens PrintSettingsWindow modally; returns QDialog::Accepted when saved.
+int openPrintSettingsWindow(ClinicRecords& records);
 
 // Opens ClinicInfoWindow on the settings file modally and waits until it closes; returns
 // QDialog::Accepted when saved.
