@@ -26,7 +26,9 @@ QString& pendingPdfPath() {
 
 template <typename Form>
 void present(const Form& form, std::unique_ptr<ReportLayout> (*makeLayout)(const Form&)) {
-    const QString pdfPath = std::exchange(pendingPdfPath(), QString());
+    QString pdfPath = std::exchange(pendingPdfPath(), QString());
+    // For automated runs of the whole program, which cannot call QuorvaneSetPdfOutput itself.
+    if (pdfPath.isEmpty()) pdfPath = qEnvironmentVariable("QUORVANE_PDF_OUT");
     if (!pdfPath.isEmpty()) {
         // Fonts need a GUI application; the layout is made only once there is one.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;

@@ -38,6 +38,8 @@ QUORVANE_EXPORT void QUORVANE_CALL PrintTreatmentReport(
 // the next PrintReport or PrintTreatmentReport call writes its form to that path as a PDF file,
 // shows no window and returns; later calls show the preview again. An empty path cancels it.
 // The file is not written when the path cannot be written to or no QGuiApplication exists.
+// The environment variable QUORVANE_PDF_OUT does the same for every call while it names a file,
+// for end-to-end runs of a program that knows nothing of it.
 QUORVANE_EXPORT void QUORVANE_CALL QuorvaneSetPdfOutput(const char* pathUtf8);
 
 #ifdef __cplusplus

@@ -9,6 +9,7 @@
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
+#include "patients/PatientListModel.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
 #include "ui/EnterAsClick.h"
@@ -105,6 +106,14 @@ void MainWindow::attachControllers() {
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
+    connect(menus_.printSettings, &QAction::triggered, this, [shared] { openPrintSettingsWindow(*shared); });
+    connect(controls_.printDisposal, &QPushButton::clicked, this, [this, shared] {
+        const int row = patientList_->selectedRow();
+        const std::optional<QString> selected =
+            row < 0 ? std::nullopt
+                    : std::optional<QString>(patientList_->model().cell(row, PatientListModel::RecordIdColumn));
+        printDisposalFormForSelection(*shared, selected, controls_.patientList);
+    });
 }
 
 MainWindow::~MainWindow() = default;

@@ -10,6 +10,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
+#include "printing/PrintOpeners.h"
 #include "ui/EditFormat.h"
 #include "ui/Messages.h"
 #include "ui/ScaleWindow.h"
@@ -58,14 +59,6 @@ QString alreadyRunningMessage() {
     return QStringLiteral(
         "qarn病例管理系统已运行，请勿重复运行。\r\n如您将本程序最小化到托盘，请点击Ctrl加Shift加逗号键 "
         "即可显示程序窗口。\r\n此外您也可在屏幕右下角通知区域找到本程序的托盘图标，使用鼠标左键单机即可显示程序窗口。");
-}
-
-QString reportLibraryFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("Quorvane.dll");
-#else
-    return QStringLiteral("libQuorvane.so");
-#endif
 }
 
 bool runStartupSequence(MainWindow& window) {

@@ -9,9 +9,6 @@ class MainWindow;
 // The message shown to a second copy of the program.
 QString alreadyRunningMessage();
 
-// The report printer library that must lie beside the program.
-QString reportLibraryFileName();
-
 // MainWindow's start-up sequence, run once it is created and before it is shown. Returns false when
 // the program ended on the way (under a test the end returns, so the caller stops there).
 bool runStartupSequence(MainWindow& window);

@@ -119,8 +119,7 @@ void AddCaseWindow::save(Command command) {
     runAfterSaveBackup(records_);
     if (command != Command::Add) {
         const EnteredCase entered{fields, visitTime, case_.department->currentText()};
-        const Patient patient =
-            findPatient(records_.cursor, records_.database, fields.medicalRecordId).value_or(Patient{});
+        const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, fields.medicalRecordId);
         if (command == Command::SaveAndPrintReport) {
             printEnteredCaseReport(records_, patient, entered);
         } else {

@@ -1,8 +1,12 @@
 #include "cases/CaseViewPrinting.h"
 
+#include "printing/PrintOpeners.h"
+
 namespace qarn {
 
-// The case report comes later, with the printing feature; the viewer's button already calls this.
-void printFromCaseView(ClinicRecords&, const QString&, int, const QString&) {}
+void printFromCaseView(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                       const QString& printDate) {
+    printStoredCaseReport(records, medicalRecordId, caseRecordNo, printDate);
+}
 
 }  // namespace qarn

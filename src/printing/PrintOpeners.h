@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
+
+class QWidget;
 
 namespace qarn {
 
@@ -18,13 +21,44 @@ struct EnteredCase {
     QString department;   // the text of 组合框_科室
 };
 
+// The report printer library's file, which must lie beside the program.
+QString reportLibraryFileName();
+
 // The question every print command asks first when the clinic name is empty; on Yes the
 // clinic information window is opened. The command goes on whatever the answer.
 void askForClinicName(const Settings& settings);
 
-// Print commands of the saving case windows, called once the case is stored.
-void printEnteredCaseReport(ClinicRecords& records, const Patient& patient, const EnteredCase& entered);
-void printEnteredDisposalForm(ClinicRecords& records, const Patient& patient, const EnteredCase& entered);
+// Print commands of the saving case windows, called once the case is stored (the clinic name was
+// asked for before the save). The patient's fields stay empty when there is no patient.
+void printEnteredCaseReport(ClinicRecords& records, const std::optional<Patient>& patient, const EnteredCase& entered);
+void printEnteredDisposalForm(ClinicRecords& records, const std::optional<Patient>& patient,
+                              const EnteredCase& entered);
+
+// The case viewer's 打印/导出: the case at a record number of `cases`, or every visit of the
+// patient when the number is 0, with the viewer's print date. Asks for the clinic name, then
+// whether to print. A missing patient ends the program.
+void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                           const QString& printDate);
+
+// The case query's print of its selected row: the row's case-record number, its record number in
+// `cases` and the query's print date. The query window asks askForClinicName and then checks that
+// a row is selected before it calls this. Makes the row's patient the current one and leaves it
+// so; prints the stored visit time as stored; asks whether to print; a missing patient ends the
+// program.
+void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+                          const QString& printDate);
+
+// MainWindow's 打印处置单: asks for the clinic name, then opens DisposalFormWindow for the patient
+// whose case-record number the patient list's selected row holds; with no row selected it says so
+// and gives the list the focus.
+void printDisposalFormForSelection(ClinicRecords& records, const std::optional<QString>& selectedMedicalRecordId,
+                                   QWidget* patientList);
+
+// Opens DisposalFormWindow modally for the patient, who becomes the current one.
+int openDisposalFormWindow(ClinicRecords& records, const QString& medicalRecordId);
+
+// Opens PrintSettingsWindow modally; returns QDialog::Accepted when saved.
+int openPrintSettingsWindow(ClinicRecords& records);
 
 // Opens ClinicInfoWindow on the settings file modally and waits until it closes; returns
 // QDialog::Accepted when saved.

@@ -339,8 +339,64 @@ close_asks() {
   end_case "closing asks first"
 }
 
+# --- a new case saved with 打印病例 leaves its case report, here as a PDF ----------------------------------
+focus_window_named() {
+  local window
+  window=$(xdotool search --onlyvisible --name "$1" | head -1)
+  [ -n "$window" ] && xdotool windowfocus --sync "$window"
+}
+
+print_new_case() {
+  begin_case
+  local run pdf="$WORK/case-report.pdf"
+  run=$(new_run_dir_with_doctor printcase)
+  # The report library, not the program, reads this: each form goes to the file instead of a preview.
+  export QUORVANE_PDF_OUT="$pdf"
+  start_program "$run"
+  unset QUORVANE_PDF_OUT
+  local pid=$LAST_PID
+  wait_until main_window_shown || { fail "print: no main window"; stop_program "$pid"; return; }
+  focus_window_named "^$TITLE\$" && xdotool key alt+q
+  wait_until window_named '^新建病例$' || { fail "print: no 新建病例"; stop_program "$pid"; return; }
+  sleep 0.5
+  focus_window_named '^新建病例$'
+  # Typing Chinese remaps a spare key code, and the first character typed after that can be lost.
+  xdotool type '张'
+  xdotool key ctrl+a BackSpace
+  # The name box has the focus; the telephone is five boxes on, the chief complaint four more.
+  xdotool type --delay 200 '张三'
+  xdotool key Tab Tab Tab Tab Tab
+  xdotool type --delay 30 '13800138000'
+  xdotool key Tab Tab Tab Tab
+  xdotool type --delay 200 '腰痛三天'
+  # Back through the patient boxes to the buttons at the end of the chain: 打印病例 is the 13th.
+  xdotool key --delay 20 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
+    shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
+  # No clinic name yet: the question is answered No, the confirmation Yes.
+  if wait_until window_named '^信息：$'; then
+    focus_window_named '^信息：$' && xdotool key Escape
+  else
+    fail "print: no clinic-name question"
+  fi
+  if wait_until window_named '^提示$'; then press_enter_on '^提示$'; else fail "print: no confirmation"; fi
+  if wait_until test -s "$pdf"; then
+    local text
+    text=$(pdftotext "$pdf" - 2>&1)
+    grep -q '张三' <<<"$text" || fail "print: the PDF lacks the patient's name"
+    grep -q '腰痛三天' <<<"$text" || fail "print: the PDF lacks the chief complaint"
+  else
+    fail "print: no PDF"
+  fi
+  wait_until eval '! window_named "^新建病例\$"' || fail "print: 新建病例 stayed open"
+  local stored
+  stored=$(sqlite3 "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select chief_complaint from cases" 2>&1)
+  [ "$stored" = '腰痛三天' ] || fail "print: stored case is '$stored'"
+  stop_program "$pid"
+  end_case "a new case saved with 打印病例 is printed"
+}
+
 CASES=(first_start second_copy after_crash missing_library damaged_database hot_key hot_key_under_window_manager
-       hot_key_with_open_window close_asks)
+       hot_key_with_open_window close_asks print_new_case)
 TRAY_CASES=(tray_click tray_exit)
 case_known() {
   local name

@@ -46,6 +46,21 @@ TEST_F(ReportPdfTest, DisposalFormPrintsEveryFieldAndIgnoresTheTwoReservedTexts)
     EXPECT_TRUE(pdfFonts(file).contains(QStringLiteral("WenQuanYi")));  // text stays text in an embedded font
 }
 
+// The whole program under test cannot call QuorvaneSetPdfOutput; the environment does it for every call.
+TEST_F(ReportPdfTest, TheEnvironmentVariableWritesEveryCallsFormWithoutAWindow) {
+    const QString file = folder.filePath(QStringLiteral("from-environment.pdf"));
+    qputenv("QUORVANE_PDF_OUT", file.toUtf8());
+    callPrintReport(sampleReport());
+    const QString report = pdfText(file);
+    callPrintTreatmentReport(sampleDisposal());
+    const QString disposal = pdfText(file);
+    qunsetenv("QUORVANE_PDF_OUT");
+    EXPECT_TRUE(report.contains(qs(sampleReport()[1])));
+    EXPECT_TRUE(disposal.contains(qs(sampleDisposal()[3])));
+    // The second call wrote its own form over the first.
+    EXPECT_FALSE(disposal.contains(qs(sampleReport()[1])));
+}
+
 // Every line of a long case text reaches the paper: none is lost at a page break or at the end.
 TEST_F(ReportPdfTest, LongCaseTextFlowsOntoFurtherPagesDownToItsLastLine) {
     ReportTexts texts = sampleReport();

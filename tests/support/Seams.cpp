@@ -1,5 +1,7 @@
 #include "support/Seams.h"
 
+#include "support/ReportRecorder.h"
+
 #include "datastore/Schema.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
@@ -79,6 +81,8 @@ TestProgram::TestProgram(bool writeDefaults) {
     QDir().mkpath(program().resourceDirectory);
     openDatabaseFile(program().database, program().dataDirectory + QStringLiteral("qarn_Case_data.db"));
     createMissingTables(program().database);
+    // Installed beside the program as the real library is, so every print is recorded.
+    installReportRecorder(dir_.path());
     if (writeDefaults) {
         Settings settings = program().settings();
         writeDefaultSettings(settings);

@@ -52,8 +52,9 @@ private:
     std::deque<int> random_;
 };
 
-// A fresh run directory with the program's values, the database open with all tables,
-// and the settings file path under it. Seams installed too.
+// A fresh run directory with the program's values, the database open with all tables, the
+// settings file path under it, and the recording report library (support/ReportRecorder.h).
+// Seams installed too.
 class TestProgram : public Seams {
 public:
     explicit TestProgram(bool writeDefaults = true);
