@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CaseRecord.h"
+#include "records/PhraseStore.h"
 
 #include <QString>
 #include <array>
@@ -12,9 +13,6 @@ class QWidget;
 namespace qarn {
 
 struct ClinicRecords;
-
-// The phrase category of the home address field.
-inline constexpr int addressPhraseCategory = 9;
 
 // Gives a text field its quick phrases: a right click or the context-menu key (no Shift,
 // Ctrl or Alt) opens the picker modally for the category and appends the chosen text to the end
