@@ -8,6 +8,7 @@
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
+#include "phrases/PhraseOpeners.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
 
@@ -102,6 +103,7 @@ void MainWindow::attachControllers() {
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
+    connect(menus_.phrases, &QAction::triggered, this, [shared] { openPhraseSettingsWindow(*shared); });
 }
 
 MainWindow::~MainWindow() = default;

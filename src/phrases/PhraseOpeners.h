@@ -25,4 +25,7 @@ void installCasePhrasePickers(ClinicRecords& records, const std::array<QTextEdit
 // Opens the phrase picker for a category; the chosen text, nothing when it closed without one.
 std::optional<QString> openPhrasePickerWindow(ClinicRecords& records, int phraseCategory);
 
+// 选项 → 快捷短语管理: the phrase settings window, modally.
+void openPhraseSettingsWindow(ClinicRecords& records);
+
 }  // namespace qarn
