@@ -11,6 +11,7 @@
 #include "phrases/PhraseOpeners.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
+#include "templates/TemplateOpeners.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -103,6 +104,7 @@ void MainWindow::attachControllers() {
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
+    connect(menus_.templates, &QAction::triggered, this, [shared] { openTemplateWindow(*shared); });
     connect(menus_.phrases, &QAction::triggered, this, [shared] { openPhraseSettingsWindow(*shared); });
 }
 
