@@ -10,8 +10,10 @@
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
 #include "patients/PatientListModel.h"
+#include "phrases/PhraseOpeners.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
+#include "templates/TemplateOpeners.h"
 #include "ui/EnterAsClick.h"
 #include "ui/GbkInputLimit.h"
 
@@ -114,6 +116,8 @@ void MainWindow::attachControllers() {
                     : std::optional<QString>(patientList_->model().cell(row, PatientListModel::RecordIdColumn));
         printDisposalFormForSelection(*shared, selected, controls_.patientList);
     });
+    connect(menus_.templates, &QAction::triggered, this, [shared] { openTemplateWindow(*shared); });
+    connect(menus_.phrases, &QAction::triggered, this, [shared] { openPhraseSettingsWindow(*shared); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -247,7 +247,13 @@ void CaseViewWindow::editCase() {
 }
 
 void CaseViewWindow::addAsTemplate() {
-    if (addCaseAsTemplate(records_, selectedCaseRecordNo_)) closeViewer();
+    // 0 tells that "全部病例记录" is on show and no single case.
+    const bool singleCase = dateList_->currentIndex() >= 1;
+    if (addCaseAsTemplate(records_, singleCase ? selectedCaseRecordNo_ : 0)) {
+        closeViewer();
+    } else if (!singleCase) {
+        dateList_->setFocus();
+    }
 }
 
 void CaseViewWindow::closeViewer() {

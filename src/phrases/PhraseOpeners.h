@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CaseRecord.h"
+#include "records/PhraseStore.h"
 
 #include <QString>
 #include <array>
@@ -13,9 +14,6 @@ namespace qarn {
 
 struct ClinicRecords;
 
-// The phrase category of the home address field.
-inline constexpr int addressPhraseCategory = 9;
-
 // Gives a text field its quick phrases: a right click or the context-menu key (no Shift,
 // Ctrl or Alt) opens the picker modally for the category and appends the chosen text to the end
 // of the field. Works for QTextEdit and QLineEdit fields.
@@ -26,5 +24,8 @@ void installCasePhrasePickers(ClinicRecords& records, const std::array<QTextEdit
 
 // Opens the phrase picker for a category; the chosen text, nothing when it closed without one.
 std::optional<QString> openPhrasePickerWindow(ClinicRecords& records, int phraseCategory);
+
+// 选项 → 快捷短语管理: the phrase settings window, modally.
+void openPhraseSettingsWindow(ClinicRecords& records);
 
 }  // namespace qarn

@@ -11,6 +11,9 @@ namespace qarn {
 
 struct ClinicRecords;
 
+// 选项 → 病例模板管理: the template list, modally.
+void openTemplateWindow(ClinicRecords& records);
+
 // Opens the template picker; the chosen template's nine case texts, nothing when it closed
 // without a choice.
 std::optional<CaseTexts> openTemplatePickerWindow(ClinicRecords& records);
@@ -19,8 +22,9 @@ std::optional<CaseTexts> openTemplatePickerWindow(ClinicRecords& records);
 // and focuses the first. Closing the picker without a choice leaves the fields as they were.
 void importTemplateInto(ClinicRecords& records, const std::array<QTextEdit*, caseTextFields.size()>& texts);
 
-// The viewer's "添加为模板": turns the case at a record number of `cases` into a case template.
-// True when the template was stored; the viewer then closes.
+// The viewer's "添加为模板": asks first, then turns the case at a record number of `cases` into a
+// case template titled "*" + its diagnosis. A record number of 0 says that no single case is on
+// show. True when the template was stored; the viewer then closes.
 bool addCaseAsTemplate(ClinicRecords& records, int caseRecordNo);
 
 }  // namespace qarn

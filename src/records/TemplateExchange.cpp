@@ -1,0 +1,360 @@
+#include "records/TemplateExchange.h"
+
+#include "datastore/Schema.h"
+#include "datastore/TableCursor.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <array>
+#include <limits>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace qarn {
+namespace {
+
+const QString templateTable = QStringLiteral("case_templates");
+// A value longer than this in a chosen file is refused, whatever its column.
+constexpr int longestImportedValue = 1 << 20;
+
+// Ordinals (from 0) of the columns an exchange copies: the nine case texts and the title.
+constexpr std::array<int, 10> copiedColumns{0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+constexpr int templateColumnCount = 16;
+
+using TemplateValues = std::vector<SqlValues>;
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool setFlag(sqlite3* db, int option, int value) {
+    int now = -1;
+    return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
+}
+
+// What a connection to a file from outside may do: no writes to the schema by SQL tricks, no
+// functions of the file's schema with side effects, no extensions, no triggers or views run.
+bool harden(sqlite3* db) {
+    return setFlag(db, SQLITE_DBCONFIG_DEFENSIVE, 1) && setFlag(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) &&
+           setFlag(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0) && setFlag(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) &&
+           setFlag(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
+           exec(db, "PRAGMA trusted_schema=OFF; PRAGMA cell_size_check=ON; PRAGMA mmap_size=0;");
+}
+
+// Reads every page: a damaged file is refused before any row of it is believed.
+bool passesQuickCheck(sqlite3* db) {
+    Statement check(db, QStringLiteral("PRAGMA quick_check"));
+    return check.step() && check.text(0) == QLatin1String("ok") && !check.step() && check.done();
+}
+
+// True when case_templates is an ordinary rowid table of sixteen columns: no view, virtual table
+// or table without rowid, whose rows could be anything.
+bool isOrdinaryTemplateTable(sqlite3* db) {
+    Statement table(db, QStringLiteral("SELECT type, ncol, wr FROM pragma_table_list "
+                                       "WHERE schema = 'main' AND name = 'case_templates' COLLATE NOCASE"));
+    return table.step() && table.text(0) == QLatin1String("table") && table.intValue(1) == templateColumnCount &&
+           table.intValue(2) == 0 && !table.step() && table.done();
+}
+
+// The table's column names by ordinal, quoted for SQL; empty when they cannot be read.
+QStringList columnNames(sqlite3* db) {
+    Statement info(db, QStringLiteral("SELECT name FROM pragma_table_info('case_templates') ORDER BY cid"));
+    QStringList names;
+    while (info.step()) names.append(info.text(0));
+    if (!info.done() || names.size() != templateColumnCount) return {};
+    return names;
+}
+
+QString copiedColumnList(const QStringList& names) {
+    QStringList copied;
+    for (const int column : copiedColumns) copied.append(sqlIdentifier(names.at(column)));
+    return copied.join(QStringLiteral(", "));
+}
+
+QString insertSql(const QStringList& names) {
+    QStringList marks;
+    for (std::size_t i = 0; i < copiedColumns.size(); ++i) marks.append(QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(sqlIdentifier(templateTable), copiedColumnList(names), marks.join(QStringLiteral(", ")));
+}
+
+// A name for the row's rowid that no column of the file hides; empty when every alias is taken.
+QString rowidName(const QStringList& names) {
+    for (const QString& alias : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")}) {
+        if (!names.contains(alias, Qt::CaseInsensitive)) return alias;
+    }
+    return {};
+}
+
+// Texts, as the program's cursor reads them: NULL and numbers become texts.
+SqlValues rowValues(const Statement& row, int firstColumn) {
+    SqlValues values;
+    values.reserve(copiedColumns.size());
+    for (std::size_t column = 0; column < copiedColumns.size(); ++column)
+        values.emplace_back(row.text(firstColumn + static_cast<int>(column)));
+    return values;
+}
+
+// Stores one batch in one transaction. After a failing row the rows before it are still
+// committed, unless SQLite has rolled the whole transaction back itself.
+CopyResult storeBatch(Database& target, const QString& sql, const TemplateValues& batch) {
+    if (!target.begin()) return {0, true};
+    Statement* insert = target.cachedStatement(sql);
+    CopyResult result;
+    for (const SqlValues& values : batch) {
+        const bool stored = insert && insert->bindAll(values) && insert->run();
+        if (insert) insert->reset();
+        if (!stored) {
+            result.failed = true;
+            break;
+        }
+        ++result.stored;
+    }
+    if (!target.inTransaction()) return {0, true};
+    if (!target.commit()) {
+        target.rollback();
+        return {0, true};
+    }
+    return result;
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// Bytes 18 and 19 of the header are 2 in a database in WAL mode.
+bool isWalDatabase(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+}  // namespace
+
+QString exchangeAccountName() {
+    QString name;
+#ifdef Q_OS_WIN
+    wchar_t buffer[257];
+    DWORD size = 257;
+    if (GetUserNameW(buffer, &size) && size > 0) name = QString::fromWCharArray(buffer, static_cast<int>(size) - 1);
+#else
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (bufferSize <= 0) bufferSize = 16384;
+    std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        name = QString::fromLocal8Bit(found->pw_name);
+#endif
+    return name.left(50);
+}
+
+QString exchangeFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
+}
+
+QString exportFilePath(const QString& folder, const QString& accountName) {
+    return QDir(folder).filePath(accountName + QStringLiteral("_qarn病例管理系统(病例模板).db"));
+}
+
+// Export
+
+TemplateExportFile::TemplateExportFile() = default;
+
+TemplateExportFile::~TemplateExportFile() { close(); }
+
+TemplateExportFile::Opening TemplateExportFile::open(const QString& fileName) {
+    close();
+    fileName_ = fileName;
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || info.isDir()) return Opening::FileFailed;
+    created_ = !info.exists();
+    // An existing file may be anyone's: it is checked before a row is written to it.
+    if (!file_.open(fileName, true) || !harden(file_.handle()) ||
+        (!created_ && info.size() > 0 && !passesQuickCheck(file_.handle()))) {
+        giveUp();
+        return Opening::FileFailed;
+    }
+    if (!file_.tableExists(templateTable) &&
+        !file_.createTable(templateTable, programTables()[CaseTemplatesTable - 1].fields)) {
+        giveUp();
+        return Opening::TableFailed;
+    }
+    if (!isOrdinaryTemplateTable(file_.handle()) || columnNames(file_.handle()).isEmpty()) {
+        giveUp();
+        return Opening::TableUnusable;
+    }
+    return Opening::Opened;
+}
+
+void TemplateExportFile::giveUp() {
+    file_.close();
+    // Only a file this export made is removed; a file that was there is kept as it was found.
+    if (created_) {
+        QFile::remove(fileName_);
+        QFile::remove(fileName_ + QStringLiteral("-journal"));
+    }
+}
+
+int TemplateExportFile::templateCount(Database& program) {
+    Statement* count = program.cachedStatement(QStringLiteral("SELECT count(*) FROM case_templates"));
+    const int rows = count && count->step() ? count->intValue(0) : 0;
+    if (count) count->reset();
+    return rows;
+}
+
+CopyResult TemplateExportFile::appendTemplatesOf(Database& program, const CopyProgress& progress) {
+    CopyResult result;
+    const QStringList names = columnNames(file_.handle());
+    if (!file_.isOpen() || names.isEmpty()) return {0, true};
+    const QString insert = insertSql(names);
+    const int total = templateCount(program);
+    // Read a batch at a time, so that no read of the program's database stays open meanwhile.
+    const QString columns = QStringLiteral(
+        "chief_complaint, present_illness, physical_exam, past_history, diagnosis, treatment_principle, "
+        "prescription_treatment, doctor_note, remarks, backup1");
+    const QString readSql =
+        QStringLiteral("SELECT rowid, %1 FROM case_templates WHERE rowid >= ? ORDER BY rowid LIMIT ?").arg(columns);
+    std::int64_t from = std::numeric_limits<std::int64_t>::min();
+    for (;;) {
+        TemplateValues batch;
+        batch.reserve(exchangeBatchRows);
+        Statement* read = program.cachedStatement(readSql);
+        if (!read || !read->bindAll({from, exchangeBatchRows})) {
+            if (read) read->reset();
+            result.failed = true;
+            break;
+        }
+        std::int64_t last = from;
+        while (read->step()) {
+            last = read->int64Value(0);
+            batch.push_back(rowValues(*read, 1));
+        }
+        const bool readAll = read->done();
+        read->reset();
+        if (!batch.empty()) {
+            const CopyResult stored = storeBatch(file_, insert, batch);
+            result.stored += stored.stored;
+            if (stored.failed) {
+                result.failed = true;
+                break;
+            }
+            if (progress) progress(result.stored, total);
+        }
+        if (!readAll) {
+            result.failed = true;
+            break;
+        }
+        if (static_cast<int>(batch.size()) < exchangeBatchRows || last == std::numeric_limits<std::int64_t>::max())
+            break;
+        from = last + 1;
+    }
+    return result;
+}
+
+void TemplateExportFile::close() {
+    file_.close();
+    created_ = false;
+}
+
+// Import
+
+struct TemplateImportFile::Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+TemplateImportFile::TemplateImportFile() = default;
+
+TemplateImportFile::~TemplateImportFile() { close(); }
+
+TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) {
+    close();
+    const QFileInfo info(chosenFile);
+    // A regular file only: a device or a pipe could be read forever.
+    if (chosenFile.isEmpty() || !info.isFile() || !info.isReadable()) return Opening::FileFailed;
+    copyFolder_ = std::make_unique<QTemporaryDir>();
+    if (!copyFolder_->isValid()) return Opening::FileFailed;
+    const QString copy = copyFolder_->filePath(QStringLiteral("import.db"));
+    if (!copyFile(chosenFile, copy)) return Opening::FileFailed;
+    // A file in WAL mode holds its last commits in its companion; without it the rows may be stale.
+    if (isWalDatabase(copy)) {
+        const QString wal = chosenFile + QStringLiteral("-wal");
+        if (!QFileInfo(wal).isFile()) return Opening::TableFailed;
+        if (!copyFile(wal, copy + QStringLiteral("-wal"))) return Opening::FileFailed;
+    }
+
+    connection_ = std::make_unique<Connection>();
+    const QByteArray path = QFile::encodeName(copy);
+    if (sqlite3_open_v2(path.constData(), &connection_->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return Opening::TableFailed;
+    sqlite3* db = connection_->db;
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, longestImportedValue);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    if (!harden(db) || !passesQuickCheck(db) || !isOrdinaryTemplateTable(db)) return Opening::TableFailed;
+    const QStringList names = columnNames(db);
+    const QString rowid = rowidName(names);
+    if (names.isEmpty() || rowid.isEmpty()) return Opening::TableFailed;
+    selectSql_ = QStringLiteral("SELECT %1 FROM case_templates ORDER BY %2").arg(copiedColumnList(names), rowid);
+    Statement count(db, QStringLiteral("SELECT count(*) FROM case_templates"));
+    Statement read(db, selectSql_);
+    if (!read.isValid() || !count.step()) return Opening::TableFailed;
+    rows_ = count.intValue(0);
+    return Opening::Opened;
+}
+
+CopyResult TemplateImportFile::appendTo(Database& program, const CopyProgress& progress) {
+    CopyResult result;
+    if (!connection_ || !connection_->db) return {0, true};
+    Statement read(connection_->db, selectSql_);
+    if (!read.isValid()) return {0, true};
+    const QString insert = insertSql(columnNames(program.handle()));
+    bool readAll = false;
+    while (!readAll) {
+        TemplateValues batch;
+        batch.reserve(exchangeBatchRows);
+        while (static_cast<int>(batch.size()) < exchangeBatchRows && read.step()) batch.push_back(rowValues(read, 0));
+        readAll = static_cast<int>(batch.size()) < exchangeBatchRows;
+        // A value beyond the length limit or a damaged page ends the copy like a failed row.
+        const bool readFailed = readAll && !read.done();
+        if (!batch.empty()) {
+            const CopyResult stored = storeBatch(program, insert, batch);
+            result.stored += stored.stored;
+            if (stored.failed) {
+                result.failed = true;
+                break;
+            }
+            if (progress) progress(result.stored, rows_);
+        }
+        if (readFailed) {
+            result.failed = true;
+            break;
+        }
+    }
+    return result;
+}
+
+void TemplateImportFile::close() {
+    connection_.reset();
+    copyFolder_.reset();
+    selectSql_.clear();
+    rows_ = 0;
+}
+
+}  // namespace qarn
