@@ -5,11 +5,13 @@
 #include "app/ProgramExit.h"
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
+#include "cases/CaseOpeners.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
 #include "platform/GlobalHotKey.h"
 #include "printing/PrintOpeners.h"
+#include "ui/EnterAsClick.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -102,6 +104,10 @@ void MainWindow::attachControllers() {
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
+    // The tray's 病例高级查询 clicks this button too.
+    connect(controls_.advancedQuery, &QPushButton::clicked, this, [shared] { openCaseQueryWindow(*shared); });
+    makeEnterClick(*controls_.advancedQuery);
+    connect(menus_.overview, &QAction::triggered, this, [shared] { openOverviewWindow(*shared); });
 }
 
 MainWindow::~MainWindow() = default;
