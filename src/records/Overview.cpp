@@ -19,23 +19,35 @@ std::optional<std::int64_t> countOf(Database& database, const QString& sql) {
     return value;
 }
 
+// Counting the men reads only this index instead of every patient's row. Made once per database;
+// when it cannot be made (a read-only file) the count reads the table.
+void makeGenderIndex(Database& database, const QString& table, const QString& gender) {
+    Statement* exists =
+        database.cachedStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+    if (!exists || !exists->bind(1, QStringLiteral("patient_info_gender"))) return;
+    const bool made = exists->step();
+    exists->reset();
+    if (made || database.inTransaction()) return;
+    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patient_info_gender ON %1 (%2)").arg(table, gender));
+}
+
 }  // namespace
 
 std::optional<RecordCounts> countRecords(TableCursor& cursor, Database& database) {
-    // The gender column is named as the cursor finds it at its ordinal.
+    // The totals are the cursor's own counts (count(*) kept with its snapshot, free while nothing
+    // changed); the gender column is named as the cursor finds it at its ordinal.
     if (!selectTable(cursor, database, PatientInfoTable)) return std::nullopt;
+    const std::int64_t patients = cursor.count();
     const QStringList names = cursor.columnNames();
     if (names.size() < patientcolumn::gender || !selectTable(cursor, database, CasesTable)) return std::nullopt;
-    const QString patients = sqlIdentifier(tableNameOf(PatientInfoTable));
-    const ReadTransaction oneRead(database);
-    const std::optional<std::int64_t> all = countOf(database, QStringLiteral("SELECT count(*) FROM %1").arg(patients));
+    const std::int64_t cases = cursor.count();
+    const QString table = sqlIdentifier(tableNameOf(PatientInfoTable));
+    const QString gender = sqlIdentifier(names.at(patientcolumn::gender - 1));
+    makeGenderIndex(database, table, gender);
     const std::optional<std::int64_t> male =
-        countOf(database, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 0")
-                              .arg(patients, sqlIdentifier(names.at(patientcolumn::gender - 1))));
-    const std::optional<std::int64_t> cases =
-        countOf(database, QStringLiteral("SELECT count(*) FROM %1").arg(sqlIdentifier(tableNameOf(CasesTable))));
-    if (!all || !male || !cases) return std::nullopt;
-    return RecordCounts{*all, *male, *cases};
+        countOf(database, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 0").arg(table, gender));
+    if (!male) return std::nullopt;
+    return RecordCounts{patients, *male, cases};
 }
 
 QString overviewClinicBlock(const Settings& settings) {
