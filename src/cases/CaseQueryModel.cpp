@@ -32,17 +32,17 @@ QString CaseQueryModel::columnTitle(int column) {
 int CaseQueryModel::columnWidth(int column) {
     switch (column) {
         case NameColumn:
-            return 160;
+            return 150;
         case VisitDateColumn:
-            return 330;
+            return 300;
         case DiagnosisColumn:
-            return 450;
+            return 420;
         case PhoneColumn:
-            return 220;
+            return 210;
         case RecordIdColumn:
-            return 330;
+            return 320;
         case RecordNoColumn:
-            return 110;
+            return 100;
         default:
             return 0;
     }

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -176,6 +177,8 @@ void CaseQueryWindow::runQuery() {
         return;
     }
     list_->setUpdatesEnabled(false);
+    // The first custom range on a large database of an earlier version makes its index: seconds, once.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto period = static_cast<QueryPeriod>(chosen);
     const std::optional<CaseQueryRows> rows =
         period == QueryPeriod::CustomRange
@@ -183,6 +186,7 @@ void CaseQueryWindow::runQuery() {
             : casesWithVisitPrefix(records_.cursor, records_.database, visitPrefixOf(period, currentDateTime().date()));
     // A table that cannot be read lists nothing, as a find that finds nothing would.
     if (rows) model_->replaceRows(*rows, caseQueryRowReader(records_.cursor, records_.database));
+    QGuiApplication::restoreOverrideCursor();
     list_->setUpdatesEnabled(true);
     focusList();
 }
