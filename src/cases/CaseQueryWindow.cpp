@@ -38,7 +38,7 @@ QLineEdit* dateBox(QWidget* parent, const QString& objectName, const QString& ca
     auto* box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setAccessibleName(caption);
-    box->setMinimumSize(300, 40);
+    box->setMinimumSize(240, 40);
     label = new QLabel(caption + QStringLiteral("："), parent);
     label->setBuddy(box);
     return box;
@@ -78,7 +78,7 @@ void CaseQueryWindow::buildControls() {
     period_->addItems({QStringLiteral("当日"), QStringLiteral("昨日"), QStringLiteral("前日"), QStringLiteral("本月"),
                        QStringLiteral("上月"), QStringLiteral("自定义时间段")});
     period_->setCurrentIndex(0);
-    period_->setMinimumSize(260, 48);
+    period_->setMinimumSize(200, 48);
     periodLabel->setBuddy(period_);
     QLabel* startLabel = nullptr;
     QLabel* endLabel = nullptr;
@@ -86,7 +86,7 @@ void CaseQueryWindow::buildControls() {
     startDate_ = dateBox(this, QStringLiteral("编辑框_开始日期"), QStringLiteral("开始日期"), startLabel);
     endDate_ = dateBox(this, QStringLiteral("编辑框_结束日期"), QStringLiteral("截止日期"), endLabel);
     printDate_ = dateBox(this, QStringLiteral("编辑框_打印日期"), QStringLiteral("打印日期"), printDateLabel);
-    printDate_->setMinimumWidth(420);
+    printDate_->setMinimumWidth(360);
     queryButton_ = makeEnterButton(this, QStringLiteral("按钮_查询"), QStringLiteral("查询"), buttonSize);
 
     model_ = new CaseQueryModel(this);
