@@ -53,6 +53,7 @@ bool messagesShown(benchmark::State& state);
 void registerDatastoreBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order);
 void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order);
 void registerCaseViewBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order);
+void registerCaseQueryBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order);
 void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order);
 
 }  // namespace qarn::bench

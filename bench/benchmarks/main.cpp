@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     registerDatastoreBenchmarks(targets, order);
     registerPatientListBenchmarks(targets, order);
     registerCaseViewBenchmarks(targets, order);
+    registerCaseQueryBenchmarks(targets, order);
     registerStartupBenchmarks(targets, order);
 
     int benchmarkArgc = static_cast<int>(rest.size());

@@ -6,6 +6,7 @@
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
 #include "app/UpdateCommands.h"
+#include "cases/CaseOpeners.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
@@ -118,6 +119,9 @@ void MainWindow::attachControllers() {
     });
     connect(menus_.templates, &QAction::triggered, this, [shared] { openTemplateWindow(*shared); });
     connect(menus_.phrases, &QAction::triggered, this, [shared] { openPhraseSettingsWindow(*shared); });
+    // The tray's 病例高级查询 clicks this button too.
+    connect(controls_.advancedQuery, &QPushButton::clicked, this, [shared] { openCaseQueryWindow(*shared); });
+    connect(menus_.overview, &QAction::triggered, this, [shared] { openOverviewWindow(*shared); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -13,4 +13,10 @@ void openCaseViewWindow(ClinicRecords& records, const QString& medicalRecordId);
 // registered age against the ID-card number (which may stop the opening).
 void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId);
 
+// Opens the advanced case query modally, its list empty until the first query.
+void openCaseQueryWindow(ClinicRecords& records);
+
+// Opens the data overview modally; with no patient stored it only says so.
+void openOverviewWindow(ClinicRecords& records);
+
 }  // namespace qarn

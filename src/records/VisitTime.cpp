@@ -16,6 +16,6 @@ QDateTime currentVisitMinute() {
 
 QString storedVisitTimeText(const QDateTime& visitTime) { return storedDateTimeText(visitTime, 1); }
 
-std::optional<QDateTime> readStoredVisitTime(const QString& stored) { return readDateTime(stored); }
+std::optional<QDateTime> readStoredVisitTime(const QString& stored) { return readDateTimeText(stored); }
 
 }  // namespace qarn

@@ -59,11 +59,25 @@ QString dateTimeText(const QDateTime& value) {
     return dateAndTimeText({value.date(), value.time()});
 }
 
-QString dateTimeText(const QString& value) {
+namespace {
+
+std::optional<DateAndTime> readAnyForm(const QString& value) {
     std::optional<DateAndTime> read = readStored(value);
     if (!read) read = readChinese(value.trimmed());
+    return read;
+}
+
+}  // namespace
+
+QString dateTimeText(const QString& value) {
     // A text that is no date-time counts as the earliest date the program knows.
-    return dateAndTimeText(read.value_or(DateAndTime{QDate(100, 1, 1), QTime(0, 0)}));
+    return dateAndTimeText(readAnyForm(value).value_or(DateAndTime{QDate(100, 1, 1), QTime(0, 0)}));
+}
+
+std::optional<QDateTime> readDateTimeText(const QString& value) {
+    const std::optional<DateAndTime> read = readAnyForm(value);
+    if (!read) return std::nullopt;
+    return QDateTime(read->date, read->time);
 }
 
 QString storedDateTimeText(const QDateTime& value, int form) {
@@ -103,13 +117,6 @@ QString chineseDateMinuteText(const QDateTime& value) {
 
 std::optional<QDateTime> parseChineseDateTime(const QString& text) {
     const std::optional<DateAndTime> read = readChinese(text);
-    if (!read) return std::nullopt;
-    return QDateTime(read->date, read->time);
-}
-
-std::optional<QDateTime> readDateTime(const QString& text) {
-    std::optional<DateAndTime> read = readStored(text);
-    if (!read) read = readChinese(text.trimmed());
     if (!read) return std::nullopt;
     return QDateTime(read->date, read->time);
 }

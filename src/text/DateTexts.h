@@ -12,6 +12,10 @@ QString dateTimeText(const QDateTime& value);
 // The same for a stored or typed text; a text that is no date-time counts as 100年1月1日.
 QString dateTimeText(const QString& value);
 
+// What a stored or typed text reads as, the way dateTimeText reads it: the stored form and its
+// near relatives, or year年month月day日 with an optional time. Empty when it reads as no date-time.
+std::optional<QDateTime> readDateTimeText(const QString& value);
+
 // Form 1: "2024-03-05 09:07:00" (stored visit time); form 2: the day prefix ("2024-03-05 ").
 // The year always has four digits ("0012-03-05 "); empty for a date that is not storable.
 QString storedDateTimeText(const QDateTime& value, int form);
@@ -32,8 +36,5 @@ QString chineseDateMinuteText(const QDateTime& value);
 // when not an existing date-time.
 std::optional<QDateTime> parseChineseDateTime(const QString& text);
 
-// A stored or typed date-time read the way dateTimeText reads it (2024-03-05 09:07:00, 2024-3-5 9:07,
-// 2024/3/5, 2024年3月5日9时7分, ...); empty when it is no date-time.
-std::optional<QDateTime> readDateTime(const QString& text);
 
 }  // namespace qarn

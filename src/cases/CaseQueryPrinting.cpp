@@ -1,0 +1,25 @@
+#include "cases/CaseQueryPrinting.h"
+
+#include "records/ClinicRecords.h"
+#include "ui/Messages.h"
+
+#include <QWidget>
+
+namespace qarn {
+
+void printSelectedQueryCase(ClinicRecords& records, QWidget& list, const std::optional<QueryCaseChoice>& chosen,
+                            const QString& printDate) {
+    if (!chosen) {
+        showInformation(QStringLiteral("请在列表中选择您要打印的病例。"), QStringLiteral("提示"));
+        list.setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The printed patient stays the current one.
+    records.currentMedicalRecordId = chosen->medicalRecordId;
+    // The case report of the printing feature is wired here:
+    // printQueryCaseReport(records, chosen->medicalRecordId, chosen->caseRecordNo, printDate);
+    Q_UNUSED(printDate);
+    list.setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace qarn
