@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a white medical cross on a rounded teal square) as PNG files in
-resources/icons/. Run once; the PNG files are kept in the repository."""
+resources/icons/, one per size of the desktop's icon theme. Run once; the PNG files are kept in the
+repository."""
 import os
 import struct
 import zlib
@@ -65,5 +66,6 @@ def write_png(name, size):
         out.write(png)
 
 
-write_png("qarn-32.png", 32)
-write_png("qarn-256.png", 256)
+# The sizes of the freedesktop hicolor theme; the program itself uses the largest.
+for size in (16, 32, 48, 64, 128, 256):
+    write_png(f"qarn-{size}.png", size)

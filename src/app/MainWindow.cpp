@@ -178,7 +178,7 @@ void MainWindow::createTimers() {
 
 void MainWindow::showTrayIcon() {
     if (trayIcon_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    trayIcon_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/qarn-32.png")), this);
+    trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("托盘图标"));
     trayIcon_->setToolTip(QStringLiteral("qarn病例管理系统"));
     attachTrayIcon(*this, *trayIcon_);
