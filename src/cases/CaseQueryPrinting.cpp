@@ -1,5 +1,6 @@
 #include "cases/CaseQueryPrinting.h"
 
+#include "printing/PrintOpeners.h"
 #include "records/ClinicRecords.h"
 #include "ui/Messages.h"
 
@@ -14,11 +15,9 @@ void printSelectedQueryCase(ClinicRecords& records, QWidget& list, const std::op
         list.setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The printed patient stays the current one.
+    // The printed patient stays the current one (the report sets it too).
     records.currentMedicalRecordId = chosen->medicalRecordId;
-    // The case report of the printing feature is wired here:
-    // printQueryCaseReport(records, chosen->medicalRecordId, chosen->caseRecordNo, printDate);
-    Q_UNUSED(printDate);
+    printQueryCaseReport(records, chosen->medicalRecordId, chosen->caseRecordNo, printDate);
     list.setFocus(Qt::OtherFocusReason);
 }
 
