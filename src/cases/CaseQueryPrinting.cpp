@@ -10,6 +10,8 @@ namespace qarn {
 
 void printSelectedQueryCase(ClinicRecords& records, QWidget& list, const std::optional<QueryCaseChoice>& chosen,
                             const QString& printDate) {
+    // Every print command asks first for a missing clinic name.
+    askForClinicName(records.settings());
     if (!chosen) {
         showInformation(QStringLiteral("请在列表中选择您要打印的病例。"), QStringLiteral("提示"));
         list.setFocus(Qt::OtherFocusReason);
