@@ -120,6 +120,8 @@ void DisposalFormWindow::buildControls() {
 }
 
 void DisposalFormWindow::fillCaseList() {
+    // One lock of the file for all the rows.
+    const ReadTransaction reading(records_.database);
     const QList<PatientVisit> visits = patientVisits(records_.cursor, records_.database, medicalRecordId_);
     caseList_->setRowCount(0);
     for (const PatientVisit& visit : visits) {
