@@ -91,7 +91,9 @@ std::unique_ptr<ClinicRecords> recordsWithLongVisits(const QString& folder) {
     createMissingTables(records->database);
     Random random(20241215);
     const SampleTexts pools = makeSampleTexts(random, 400);
-    const auto text = [&random](const std::vector<std::string>& pool) { return QString::fromStdString(random.pick(pool)); };
+    const auto text = [&random](const std::vector<std::string>& pool) {
+        return QString::fromStdString(random.pick(pool));
+    };
     Patient patient;
     patient.name = QStringLiteral("王秀兰");
     patient.gender = 1;

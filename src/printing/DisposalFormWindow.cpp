@@ -112,7 +112,8 @@ void DisposalFormWindow::buildControls() {
 
     // A typed number stands until another row becomes the current one.
     connect(caseList_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow) {
-        if (row != previousRow && row >= 0) treatmentNumber_->setText(caseList_->item(row, TreatmentNumberColumn)->text());
+        if (row != previousRow && row >= 0)
+            treatmentNumber_->setText(caseList_->item(row, TreatmentNumberColumn)->text());
     });
     connect(printButton, &QPushButton::clicked, this, &DisposalFormWindow::print);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
