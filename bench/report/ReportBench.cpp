@@ -4,6 +4,12 @@
 #include "Quorvane.h"
 #include "SampleTexts.h"
 #include "Summary.h"
+#include "datastore/Schema.h"
+#include "datastore/Settings.h"
+#include "records/CaseStore.h"
+#include "records/ClinicRecords.h"
+#include "records/PatientStore.h"
+#include "records/ReportFields.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +77,52 @@ DisposalTexts disposal() {
             randomPhone(random), "推拿科", random.pick(pools.addresses), random.pick(pools.chiefComplaints),
             random.pick(pools.presentIllnesses), random.pick(pools.physicalExams), random.pick(pools.diagnoses),
             random.pick(pools.prescriptions), "", ""};
+}
+
+// A run folder whose database holds one patient with 200 visits of the same long texts, and the
+// default print settings: what the viewer's all-visits report is composed from.
+std::unique_ptr<ClinicRecords> recordsWithLongVisits(const QString& folder) {
+    auto records = std::make_unique<ClinicRecords>(folder);
+    QDir().mkpath(records->dataDirectory);
+    QDir().mkpath(records->resourceDirectory);
+    Settings settings = records->settings();
+    writeDefaultSettings(settings);
+    if (!openDatabaseFile(records->database, records->dataDirectory + QStringLiteral("qarn_Case_data.db"))) return {};
+    createMissingTables(records->database);
+    Random random(20241215);
+    const SampleTexts pools = makeSampleTexts(random, 400);
+    const auto text = [&random](const std::vector<std::string>& pool) {
+        return QString::fromStdString(random.pick(pool));
+    };
+    Patient patient;
+    patient.name = QStringLiteral("王秀兰");
+    patient.gender = 1;
+    patient.age = 56;
+    patient.phone = QStringLiteral("13912345678");
+    patient.medicalRecordId = QStringLiteral("2010-1-5-9-30-0123456");
+    CaseRecord visit;
+    visit.medicalRecordId = patient.medicalRecordId;
+    visit.doctor = QStringLiteral("王明");
+    for (int number = 0; number < visits; ++number) {
+        visit.treatmentId = QStringLiteral("ZL%1").arg(100000 + number);
+        visit.texts = {text(pools.chiefComplaints), text(pools.presentIllnesses), text(pools.physicalExams),
+                       text(pools.pastHistories),   text(pools.diagnoses),        text(pools.treatmentPrinciples),
+                       text(pools.prescriptions),   QString(),                    QString()};
+        visit.visitDate = QStringLiteral("%1-%2-%3 09:30:00")
+                              .arg(2010 + number / 12)
+                              .arg(1 + number % 12, 2, 10, QLatin1Char('0'))
+                              .arg(1 + number % 28, 2, 10, QLatin1Char('0'));
+        visit.age = 40 + number / 12;
+        if (number == 0) {
+            // In a transaction of its own; the other visits share one.
+            addPatientWithFirstCase(records->cursor, records->database, patient, visit);
+            records->database.begin();
+        } else {
+            addCaseRecord(records->cursor, records->database, visit);
+        }
+    }
+    records->database.commit();
+    return records;
 }
 
 // The same texts as one plain text, the way QTextDocument would print them unaided.
@@ -202,6 +254,50 @@ void registerBenchmarks(std::vector<Target>& targets, std::vector<std::string>& 
                                          document->print(&printer);
                                      }
                                      state.counters["pages"] = pdfPages(referencePdf);
+                                 })
+        ->Unit(benchmark::kMillisecond);
+
+    // The viewer's all-visits report composed from the database, up to the texts handed over.
+    const std::string compose = "report/compose_200_visits";
+    targets.push_back({compose, 0, 0});
+    order.push_back(compose);
+    static const std::unique_ptr<ClinicRecords> records = recordsWithLongVisits(QDir(folder).filePath("records"));
+    static const QString number = QStringLiteral("2010-1-5-9-30-0123456");
+    benchmark::RegisterBenchmark(programName(compose).c_str(),
+                                 [](benchmark::State& state) {
+                                     std::size_t bytes = 0;
+                                     for (auto _ : state) {
+                                         // The reads of printStoredCaseReport, in its one read transaction.
+                                         std::optional<Patient> patient;
+                                         QList<CaseRecord> cases;
+                                         {
+                                             const ReadTransaction reading(records->database);
+                                             patient = findPatient(records->cursor, records->database, number);
+                                             cases = readPatientCases(records->cursor, records->database, number);
+                                         }
+                                         const CaseReportFields fields =
+                                             composeAllVisitsReport(readPrintContent(records->settings()), QString(),
+                                                                    patient.value_or(Patient{}), cases, QString());
+                                         bytes = 0;
+                                         for (const QString& field : fields) bytes += toUtf8Text(field).size();
+                                     }
+                                     state.counters["case_text_KB"] = static_cast<double>(bytes) / 1024;
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(referenceName(compose).c_str(),
+                                 [](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         // The 200 rows' texts straight from SQLite, nothing composed.
+                                         Statement rows(records->database.handle(),
+                                                        QStringLiteral("SELECT * FROM cases WHERE medical_record_id = ? "
+                                                                       "ORDER BY rowid"));
+                                         rows.bindAll({number});
+                                         QStringList texts;
+                                         while (rows.step()) {
+                                             for (int column = 0; column < 14; ++column) texts.append(rows.text(column));
+                                         }
+                                         benchmark::DoNotOptimize(texts);
+                                     }
                                  })
         ->Unit(benchmark::kMillisecond);
 

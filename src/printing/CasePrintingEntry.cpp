@@ -29,13 +29,16 @@ bool confirmPrint(const QString& patientName) {
     return showMessage(question) == MessageAnswer::Ok;
 }
 
+// A stored report's patient is gone: the program ends.
+void reportMissingPatient() {
+    showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
+    endProgram(0);
+}
+
 // The patient a stored report is printed for; without one the program ends.
 std::optional<Patient> requirePatient(ClinicRecords& records, const QString& medicalRecordId) {
     std::optional<Patient> patient = findPatient(records.cursor, records.database, medicalRecordId);
-    if (!patient) {
-        showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
-        endProgram(0);
-    }
+    if (!patient) reportMissingPatient();
     return patient;
 }
 
@@ -63,18 +66,31 @@ void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordI
                            const QString& printDate) {
     askForClinicName(records.settings());
     const QString clinic = clinicName(records);
-    const std::optional<Patient> patient = requirePatient(records, medicalRecordId);
-    if (!patient) return;
-    const PrintContent content = readPrintContent(records.settings());
-    if (caseRecordNo == 0) {
-        const QList<CaseRecord> visits = readPatientCases(records.cursor, records.database, medicalRecordId);
-        printAfterQuestion(records, composeAllVisitsReport(content, clinic, *patient, visits, printDate));
+    std::optional<Patient> patient;
+    QList<CaseRecord> visits;
+    {
+        // The file is locked once for all the rows rather than once per column read.
+        const ReadTransaction reading(records.database);
+        patient = findPatient(records.cursor, records.database, medicalRecordId);
+        if (patient) {
+            if (caseRecordNo == 0) {
+                visits = readPatientCases(records.cursor, records.database, medicalRecordId);
+            } else if (std::optional<CaseRecord> visit = readCaseAt(records.cursor, records.database, caseRecordNo)) {
+                visits.append(*visit);
+            }
+        }
+    }
+    if (!patient) {
+        reportMissingPatient();
         return;
     }
-    const std::optional<CaseRecord> visit = readCaseAt(records.cursor, records.database, caseRecordNo);
-    if (!visit) return;
-    printAfterQuestion(records, composeStoredCaseReport(content, clinic, *patient, visit,
-                                                        dateTimeText(visit->visitDate), printDate));
+    const PrintContent content = readPrintContent(records.settings());
+    if (caseRecordNo == 0) {
+        printAfterQuestion(records, composeAllVisitsReport(content, clinic, *patient, visits, printDate));
+    } else if (!visits.isEmpty()) {
+        printAfterQuestion(records, composeStoredCaseReport(content, clinic, *patient, visits.first(),
+                                                            dateTimeText(visits.first().visitDate), printDate));
+    }
 }
 
 void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,

@@ -112,7 +112,8 @@ void DisposalFormWindow::buildControls() {
 
     // A typed number stands until another row becomes the current one.
     connect(caseList_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow) {
-        if (row != previousRow && row >= 0) treatmentNumber_->setText(caseList_->item(row, TreatmentNumberColumn)->text());
+        if (row != previousRow && row >= 0)
+            treatmentNumber_->setText(caseList_->item(row, TreatmentNumberColumn)->text());
     });
     connect(printButton, &QPushButton::clicked, this, &DisposalFormWindow::print);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -120,6 +121,8 @@ void DisposalFormWindow::buildControls() {
 }
 
 void DisposalFormWindow::fillCaseList() {
+    // One lock of the file for all the rows.
+    const ReadTransaction reading(records_.database);
     const QList<PatientVisit> visits = patientVisits(records_.cursor, records_.database, medicalRecordId_);
     caseList_->setRowCount(0);
     for (const PatientVisit& visit : visits) {

@@ -53,9 +53,10 @@ const std::vector<SwitchDesign>& switchDesigns() {
 // The order in which saving writes the check boxes' keys; the three lists follow, then the last box.
 const std::vector<QString>& switchWriteOrder() {
     using namespace settingkeys;
-    static const std::vector<QString> order = {
-        treatmentNumber, chiefComplaint, presentIllness, physicalExam, pastHistory, diagnosis, treatmentPrinciple,
-        prescription,    reportPrintDate, doctorSignature, doctorNote,  remarks,     treatingDoctor, visitDate};
+    static const std::vector<QString> order = {treatmentNumber, chiefComplaint,  presentIllness,     physicalExam,
+                                               pastHistory,     diagnosis,       treatmentPrinciple, prescription,
+                                               reportPrintDate, doctorSignature, doctorNote,         remarks,
+                                               treatingDoctor,  visitDate};
     return order;
 }
 
@@ -131,7 +132,8 @@ void PrintSettingsWindow::buildControls() {
         choices->addWidget(box, row, 1);
         choices->addWidget(note, row, 2);
     };
-    addChoice(0, QStringLiteral("处方打印时的标题"), prescriptionHeading_, QStringLiteral("处方处置在打印的标题显示内容"));
+    addChoice(0, QStringLiteral("处方打印时的标题"), prescriptionHeading_,
+              QStringLiteral("处方处置在打印的标题显示内容"));
     addChoice(1, QStringLiteral("是否显示备注标题"), remarksHeading_,
               QStringLiteral("备注标题是否显示，设置为不显示可直接添加病例时粘贴其他病例模板。"));
     addChoice(2, QStringLiteral("打印前是否编辑打印日期"), printDateEditing_, QStringLiteral("打印前是否编辑打印日期"));

@@ -19,8 +19,8 @@ namespace {
 using Text = const char*;
 using PrintReportFunction = void(QARN_REPORT_CALL*)(Text, Text, Text, Text, Text, Text, Text, Text, Text, Text, Text,
                                                     Text, Text);
-using PrintTreatmentReportFunction = void(QARN_REPORT_CALL*)(Text, Text, Text, Text, Text, Text, Text, Text, Text,
-                                                             Text, Text, Text, Text, Text, Text, Text);
+using PrintTreatmentReportFunction = void(QARN_REPORT_CALL*)(Text, Text, Text, Text, Text, Text, Text, Text, Text, Text,
+                                                             Text, Text, Text, Text, Text, Text);
 
 // The loaded library. The program's run directory never changes; a test gives each run a
 // directory of its own, so a new path loads that directory's library.

@@ -13,12 +13,15 @@ const QString lineEnd = QStringLiteral("\r\n");
 // The switch key of each case text, in the order of caseTextFields.
 const std::array<QString, caseTextFields.size()>& caseTextKeys() {
     using namespace settingkeys;
-    static const std::array<QString, caseTextFields.size()> keys = {
-        chiefComplaint, presentIllness, physicalExam, pastHistory, diagnosis,
-        treatmentPrinciple, prescription, doctorNote, remarks};
+    static const std::array<QString, caseTextFields.size()> keys = {chiefComplaint, presentIllness, physicalExam,
+                                                                    pastHistory,    diagnosis,      treatmentPrinciple,
+                                                                    prescription,   doctorNote,     remarks};
     return keys;
 }
 
+// Positions in CaseTexts that the forms treat apart.
+constexpr std::size_t presentIllnessText = 1;
+constexpr std::size_t physicalExamText = 2;
 constexpr std::size_t prescriptionText = 6;
 constexpr std::size_t remarksText = 8;
 
@@ -89,7 +92,7 @@ void setPatientFields(CaseReportFields& fields, const Patient& patient, const QS
     fields[1] = patient.name;
     fields[2] = genderText(patient.gender);
     fields[3] = patient.phone;
-    fields[4] = age;
+    fields[field::age] = age;
     fields[5] = patient.idCardNo;
     fields[6] = patient.nation;
     fields[7] = patient.address;
@@ -145,7 +148,8 @@ void setDisposalPatient(DisposalFormFields& fields, const Patient& patient) {
 
 // Fields 10 to 14: the five case texts a disposal form carries.
 void setDisposalCase(DisposalFormFields& fields, const CaseRecord& visit) {
-    constexpr std::size_t printed[] = {chiefComplaintText, 1, 2, diagnosisText, prescriptionText};
+    constexpr std::size_t printed[] = {chiefComplaintText, presentIllnessText, physicalExamText, diagnosisText,
+                                       prescriptionText};
     for (std::size_t i = 0; i < std::size(printed); ++i) fields[9 + i] = visit.texts[printed[i]];
 }
 
