@@ -261,10 +261,13 @@ TEST_F(CaseQueryWindowTest, EnterOrDoubleClickShowsTheSelectedCase) {
 TEST_F(CaseQueryWindowTest, PrintingWithoutARowAsksForOne) {
     CaseQueryWindow window(program());
     window.show();
+    testProgram.answer({MessageAnswer::No});  // no clinic name yet: not now
     QTest::keyClick(&control<QPushButton>(window, u"按钮_打印选中病例"), Qt::Key_Return);
-    ASSERT_EQ(testProgram.messages.size(), 1);
-    EXPECT_EQ(testProgram.messages[0].text, QStringLiteral("请在列表中选择您要打印的病例。"));
-    EXPECT_EQ(testProgram.messages[0].title, QStringLiteral("提示"));
+    // Like every print command, it asks for the missing clinic name first.
+    ASSERT_EQ(testProgram.messages.size(), 2);
+    EXPECT_TRUE(testProgram.messages[0].text.startsWith(QStringLiteral("您为添加诊所名称")));
+    EXPECT_EQ(testProgram.messages[1].text, QStringLiteral("请在列表中选择您要打印的病例。"));
+    EXPECT_EQ(testProgram.messages[1].title, QStringLiteral("提示"));
     EXPECT_TRUE(waitFor([&] { return control<QTableView>(window, u"列表框_病例信息").hasFocus(); }));
 }
 
