@@ -295,6 +295,9 @@ tray_exit() {
     fail "tray exit: no tray menu"
   fi
   wait_until process_gone "$pid" || fail "tray exit: the program did not end"
+  local code
+  wait "$pid"; code=$?
+  [ "$code" -eq 0 ] || fail "tray exit: the program ended with code $code"
   window_named '^提示$' && fail "tray exit: a question was asked"
   stop_program "$pid"
   end_case "tray exit ends without a question"
@@ -315,6 +318,9 @@ close_asks() {
     if wait_until window_named '^提示$'; then
       press_enter_on '^提示$'
       wait_until process_gone "$pid" || fail "close: OK did not end the program"
+      local code
+      wait "$pid"; code=$?
+      [ "$code" -eq 0 ] || fail "close: the program ended with code $code"
     else
       fail "close: no question the second time"
     fi
