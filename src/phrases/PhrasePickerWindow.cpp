@@ -32,6 +32,12 @@ PhrasePickerWindow::PhrasePickerWindow(ClinicRecords& records, int phraseCategor
     setObjectName(QStringLiteral("PhrasePickerWindow"));
     buildControls();
     prepareWindow(*this, QSize(829, 635));
+    // The body parts and phrases are read from a distance: larger than the window's own text.
+    for (QWidget* large : {static_cast<QWidget*>(bodyParts_), static_cast<QWidget*>(list_)}) {
+        QFont font = large->font();
+        font.setPointSize(18);
+        large->setFont(font);
+    }
 
     const std::optional<PhraseCategory> category = qarn::phraseCategory(category_);
     if (!category) {
@@ -113,6 +119,9 @@ void PhrasePickerWindow::buildControls() {
 void PhrasePickerWindow::showBodyPart(int location) {
     if (addressMode_) return;
     phrases_->setStringList(location < 0 ? QStringList() : readPhrasesOf(records_.database, category_, location));
+    // The first phrase stands selected, so that Enter after moving into the list gathers it and
+    // Down goes on to the second.
+    if (phrases_->rowCount() > 0) list_->setCurrentIndex(phrases_->index(0));
 }
 
 void PhrasePickerWindow::choosePhrase() {

@@ -80,7 +80,7 @@ void PhraseSettingsWindow::buildControls() {
         auto* label = new QLabel(caption, this);
         label->setBuddy(input);
         input->setAccessibleName(caption.chopped(1));
-        fields->addWidget(label, row, column, Qt::AlignTop);
+        fields->addWidget(label, row, column);
         fields->addWidget(input, row, column + 1);
     };
     addField(0, 0, QStringLiteral("短语适用："), categoryBox_);

@@ -32,6 +32,8 @@ TemplatePickerWindow::TemplatePickerWindow(ClinicRecords& records, QWidget* pare
     buildControls();
     prepareWindow(*this, QSize(1123, 664));
     loadMore();
+    // The first template stands selected, so that Enter chooses it at once.
+    if (rows_->rowCount() > 0) list_->selectRow(0);
     list_->setFocus();
 }
 
@@ -105,6 +107,7 @@ void TemplatePickerWindow::search() {
     }
     // The start number stays: a later load appends the next page after this one row.
     rows_->replaceRows(std::move(found));
+    list_->selectRow(0);
     list_->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real program under its own Xvfb, each from a fresh temporary run directory.
 # Usage: run_e2e.sh <run directory of the build> <close-window helper> [case]
+# The clipboard reader, qarn_e2e_read_clipboard, sits beside the close-window helper.
 # Without a case every case runs; CTest runs each case as a test of its own.
 # The program is observed only through files, processes and X11 windows.
 set -uo pipefail
@@ -8,6 +9,7 @@ set -uo pipefail
 BUILD_RUN=${1:?run directory of the build}
 CLOSE_WINDOW=${2:?close-window helper}
 SELECTED=${3:-all}
+READ_CLIPBOARD=$(dirname "$CLOSE_WINDOW")/qarn_e2e_read_clipboard
 WORK=$(mktemp -d /tmp/qarn-e2e.XXXXXX)
 XVFB_PID=
 TRAYER_PID=
@@ -387,8 +389,47 @@ print_new_case() {
   end_case "a new case saved with 打印病例 is printed"
 }
 
+# --- the context-menu key in 主诉 of a new case opens its picker; a phrase gathered lands in the field -----
+phrase_picker() {
+  begin_case
+  local run
+  run=$(new_run_dir_with_doctor phrases)
+  sqlite3 "$run/sqlite/qarn_Case_data.db" \
+    "create table chief_complaint_phrases(location INTEGER, phrase TEXT);
+     insert into chief_complaint_phrases values(1, '颈部僵硬'), (0, '头痛三天'), (0, '伴恶心');"
+  start_program "$run"
+  local pid=$LAST_PID main form picker
+  wait_until main_window_shown || { fail "phrase picker: no main window"; stop_program "$pid"; return; }
+  main=$(xdotool search --onlyvisible --name "^$TITLE\$" | head -1)
+  xdotool windowfocus --sync "$main" key alt+q
+  wait_until window_named '^新建病例$' || { fail "phrase picker: no 新建病例"; stop_program "$pid"; return; }
+  form=$(xdotool search --onlyvisible --name '^新建病例$' | head -1)
+  sleep 0.5
+  # From 姓名 past the eight other personal fields to 主诉, the first case text.
+  xdotool windowfocus --sync "$form" key --delay 50 Tab Tab Tab Tab Tab Tab Tab Tab Tab Menu
+  if ! wait_until window_named '^快捷短语-主诉$'; then
+    fail "phrase picker: the context-menu key in 主诉 opened no picker"
+    stop_program "$pid"
+    return
+  fi
+  picker=$(xdotool search --onlyvisible --name '^快捷短语-主诉$' | head -1)
+  # The picker opens on 头面部 with its list focused: Enter gathers the first phrase of it.
+  xdotool windowfocus --sync "$picker" key Return
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$picker")"
+  # 确定添加 is the button at the bottom right.
+  xdotool mousemove --sync $((X + WIDTH - 90)) $((Y + HEIGHT - 40)) click 1
+  wait_until eval '! window_named "^快捷短语-主诉\$"' || fail "phrase picker: 确定添加 did not close the picker"
+  xdotool windowfocus --sync "$form" key ctrl+a ctrl+c
+  local text
+  text=$("$READ_CLIPBOARD")
+  [ "$text" = 头痛三天 ] || fail "phrase picker: 主诉 holds '$text', expected 头痛三天"
+  stop_program "$pid"
+  end_case "a phrase picked with the context-menu key lands in 主诉"
+}
+
 CASES=(first_start second_copy after_crash missing_library damaged_database hot_key
-       hot_key_with_open_window close_asks print_new_case)
+       hot_key_with_open_window close_asks print_new_case phrase_picker)
 TRAY_CASES=(tray_click tray_exit)
 case_known() {
   local name

@@ -19,12 +19,11 @@ protected:
     TestProgram run;
 };
 
-// What a doctor does in the picker: gather the first phrase with Enter and the second with a
-// double click, then confirm.
+// What a doctor does in the picker: gather the first phrase, which stands selected, with Enter and
+// the second with a double click, then confirm.
 int gatherTwoAndConfirm(QDialog& window) {
     window.show();
     auto* list = find<QListView>(window, u"列表框_短语");
-    list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
     doubleClickRow(*list, 1);
     QTest::mouseClick(find<QPushButton>(window, u"按钮_确定"), Qt::LeftButton);

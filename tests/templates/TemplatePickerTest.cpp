@@ -75,7 +75,8 @@ TEST_F(TemplatePickerTest, SearchByNumber) {
 TEST_F(TemplatePickerTest, ChoosingHandsOverAllNineTexts) {
     storeTemplates(3);
     open();
-    list()->selectRow(1);
+    searchBox()->setText(QStringLiteral("2"));
+    QTest::keyClick(searchBox(), Qt::Key_Return);
     QTest::keyClick(list(), Qt::Key_Return);
     ASSERT_TRUE(window->chosen().has_value());
     EXPECT_EQ(*window->chosen(), (CaseTexts{"a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2", "k2"}));
