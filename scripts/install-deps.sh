@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
+  desktop-file-utils libglib2.0-bin
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libxkbcommon-dev libxcb1-dev
   libsqlite3-dev zlib1g-dev libminizip-dev
   libgtest-dev libbenchmark-dev
