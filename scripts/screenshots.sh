@@ -52,14 +52,20 @@ wait_until() {
   return 1
 }
 
+# A display number nobody uses; another server may take the same number first, so try the next then.
+# The lock file of a display names the server that holds it.
+server_owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && [ -e "/tmp/.X11-unix/X$1" ]; }
 for n in $(seq 120 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  wait_until 100 server_owns "$n" "$XVFB_PID" && wait_until 100 xdotool getmouselocation && break
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
 done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-wait_until 100 xdotool getmouselocation || { echo "Xvfb did not start"; exit 1; }
+[ -n "$XVFB_PID" ] || { echo "Xvfb did not start"; exit 1; }
 openbox >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 wait_until 100 xprop -root _NET_SUPPORTING_WM_CHECK || { echo "openbox did not start"; exit 1; }
