@@ -78,7 +78,7 @@ for program in qarn 升级插件; do
   [ "$runpath" = '$ORIGIN' ] || fail "$program has the run path '$runpath', expected \$ORIGIN"
 done
 for binary in qarn libQuorvane.so 升级插件; do
-  # Only its own library search paths: every other build path in the file is debugging data, stripped.
+  # The search paths only: any other build path in a binary is debugging data, which the package strips.
   readelf -d "$RUN/$binary" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$BUILD" -e "$SOURCE" &&
     fail "$binary has a run path into the build"
   libraries=$(env -u LD_LIBRARY_PATH ldd "$RUN/$binary" 2>&1) || fail "ldd cannot read $binary"
@@ -89,14 +89,19 @@ for binary in qarn libQuorvane.so 升级插件; do
 done
 
 # --- the program, started from the unpacked folder -----------------------------------------------------
+# A display number nobody uses; another server may take the same number first, so try the next then.
+# The lock file of a display names the server that holds it.
+server_owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && [ -e "/tmp/.X11-unix/X$1" ]; }
 for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  if wait_until server_owns "$n" "$XVFB_PID"; then export DISPLAY=":$n"; break; fi
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
 done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-wait_until test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || { echo "Xvfb did not start"; exit 1; }
+[ -n "$XVFB_PID" ] || { echo "Xvfb did not start"; exit 1; }
 wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
