@@ -153,21 +153,25 @@ TEST_F(TemplateExchangeTest, ImportingTheProgramsOwnDatabaseDoublesItsTemplatesI
 // A row that cannot be stored (here a trigger of the program's database) or read (a value over the
 // 1 MB limit) stops the copy; the rows before it stay, committed, and are the ones counted.
 TEST_F(TemplateExchangeTest, ImportFailingPartWayKeepsTheRowsStoredBeforeIt) {
+    // Two and a half batches; the row in the middle of the second is refused.
+    const int rows = exchangeBatchRows * 5 / 2;
+    const int refused = exchangeBatchRows * 3 / 2;
     makeFile(path("many.db"), {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns),
-                               templateRows(2500)});
-    ASSERT_TRUE(records.database.exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON case_templates WHEN new.backup1 = 'T1500' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+                               templateRows(rows)});
+    ASSERT_TRUE(records.database.exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON case_templates WHEN new.backup1 = 'T%1' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(refused)));
     TemplateImportFile file;
     ASSERT_EQ(file.open(path("many.db")), TemplateImportFile::Opening::Opened);
     QList<QPair<int, int>> progress;
     const CopyResult copied =
         file.appendTo(records.database, [&progress](int stored, int total) { progress.append({stored, total}); });
     EXPECT_TRUE(copied.failed);
-    EXPECT_EQ(copied.stored, 1499);
-    EXPECT_EQ(rowCount(records.database, QStringLiteral("case_templates")), 1499);
-    EXPECT_EQ(titles(records.database).constLast(), QStringLiteral("T1499"));
-    EXPECT_EQ(progress, (QList<QPair<int, int>>{{1000, 2500}}));
+    EXPECT_EQ(copied.stored, refused - 1);
+    EXPECT_EQ(rowCount(records.database, QStringLiteral("case_templates")), refused - 1);
+    EXPECT_EQ(titles(records.database).constLast(), QStringLiteral("T%1").arg(refused - 1));
+    EXPECT_EQ(progress, (QList<QPair<int, int>>{{exchangeBatchRows, rows}}));
     EXPECT_FALSE(records.database.inTransaction());
 
     makeFile(path("long.db"), {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(3),
