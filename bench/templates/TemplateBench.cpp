@@ -76,7 +76,8 @@ std::int64_t countRows(sqlite3* db, const char* table) {
     sqlite3_stmt* statement = nullptr;
     std::int64_t rows = -1;
     const std::string sql = std::string("SELECT count(*) FROM ") + table;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
         rows = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     return rows;
@@ -108,11 +109,16 @@ bool generate(Setup& s) {
                                  &insertPhrase, nullptr) == SQLITE_OK;
     for (int i = 0; ok && i < s.templates; ++i) {
         const std::string& diagnosis = random.pick(pools.diagnoses);
-        const std::string texts[] = {random.pick(pools.chiefComplaints), random.pick(pools.presentIllnesses),
-                                     random.pick(pools.physicalExams),   random.pick(pools.pastHistories),
-                                     diagnosis,                          random.pick(pools.treatmentPrinciples),
-                                     random.pick(pools.prescriptions),   random.pick(pools.doctorNotes),
-                                     random.pick(pools.remarks),         diagnosis + std::to_string(i + 1)};
+        const std::string texts[] = {random.pick(pools.chiefComplaints),
+                                     random.pick(pools.presentIllnesses),
+                                     random.pick(pools.physicalExams),
+                                     random.pick(pools.pastHistories),
+                                     diagnosis,
+                                     random.pick(pools.treatmentPrinciples),
+                                     random.pick(pools.prescriptions),
+                                     random.pick(pools.doctorNotes),
+                                     random.pick(pools.remarks),
+                                     diagnosis + std::to_string(i + 1)};
         for (int column = 0; column < 10; ++column)
             sqlite3_bind_text(insertTemplate, column + 1, texts[column].c_str(), -1, SQLITE_TRANSIENT);
         ok = sqlite3_step(insertTemplate) == SQLITE_DONE;
@@ -126,7 +132,8 @@ bool generate(Setup& s) {
     }
     sqlite3_finalize(insertTemplate);
     sqlite3_finalize(insertPhrase);
-    ok = ok && exec(db, "INSERT INTO remark_phrases (location, phrase) SELECT 0, phrase FROM chief_complaint_phrases") &&
+    ok = ok &&
+         exec(db, "INSERT INTO remark_phrases (location, phrase) SELECT 0, phrase FROM chief_complaint_phrases") &&
          exec(db, "COMMIT");
     sqlite3_close(db);
     if (!ok) return false;
@@ -134,10 +141,11 @@ bool generate(Setup& s) {
     // The exchange file as an export of another clinic would be: the sixteen columns, ten filled.
     sqlite3* exchange = openWriter(s.exchangeFile);
     ok = exchange &&
-         exec(exchange, "CREATE TABLE case_templates (chief_complaint TEXT, present_illness TEXT, physical_exam TEXT, "
-                        "past_history TEXT, diagnosis TEXT, treatment_principle TEXT, prescription_treatment TEXT, "
-                        "doctor_note TEXT, remarks TEXT, department TEXT, backup1 TEXT, backup2 TEXT, backup3 TEXT, "
-                        "backup4 TEXT, backup5 TEXT, backup6 TEXT)") &&
+         exec(exchange,
+              "CREATE TABLE case_templates (chief_complaint TEXT, present_illness TEXT, physical_exam TEXT, "
+              "past_history TEXT, diagnosis TEXT, treatment_principle TEXT, prescription_treatment TEXT, "
+              "doctor_note TEXT, remarks TEXT, department TEXT, backup1 TEXT, backup2 TEXT, backup3 TEXT, "
+              "backup4 TEXT, backup5 TEXT, backup6 TEXT)") &&
          exec(exchange, "ATTACH '" + programFile.toStdString() + "' AS program") &&
          exec(exchange, std::string("INSERT INTO case_templates (") + copiedColumns + ") SELECT " + copiedColumns +
                             " FROM program.case_templates ORDER BY rowid");
@@ -156,10 +164,11 @@ bool referenceCopy(const QString& target, const QString& source, bool createTabl
     sqlite3* db = openWriter(target);
     bool ok = db;
     if (ok && createTable)
-        ok = exec(db, "CREATE TABLE IF NOT EXISTS case_templates (chief_complaint TEXT, present_illness TEXT, "
-                      "physical_exam TEXT, past_history TEXT, diagnosis TEXT, treatment_principle TEXT, "
-                      "prescription_treatment TEXT, doctor_note TEXT, remarks TEXT, department TEXT, backup1 TEXT, "
-                      "backup2 TEXT, backup3 TEXT, backup4 TEXT, backup5 TEXT, backup6 TEXT)");
+        ok = exec(db,
+                  "CREATE TABLE IF NOT EXISTS case_templates (chief_complaint TEXT, present_illness TEXT, "
+                  "physical_exam TEXT, past_history TEXT, diagnosis TEXT, treatment_principle TEXT, "
+                  "prescription_treatment TEXT, doctor_note TEXT, remarks TEXT, department TEXT, backup1 TEXT, "
+                  "backup2 TEXT, backup3 TEXT, backup4 TEXT, backup5 TEXT, backup6 TEXT)");
     ok = ok && exec(db, "ATTACH '" + source.toStdString() + "' AS src") &&
          exec(db, std::string("INSERT INTO case_templates (") + copiedColumns + ") SELECT " + copiedColumns +
                       " FROM src.case_templates ORDER BY rowid");
@@ -184,69 +193,88 @@ void registerExchange(std::vector<Target>& targets, std::vector<std::string>& or
     const std::string import = "templates/import_" + std::to_string(setup().templates);
     targets.push_back({import, 5000, 0});
     order.push_back(import);
-    benchmark::RegisterBenchmark(programName(import).c_str(), [](benchmark::State& state) {
-        Setup& s = setup();
-        Database target;
-        if (!openDatabaseFile(target, s.importTarget)) {
-            state.SkipWithError("no import target");
-            return;
-        }
-        for (auto _ : state) {
-            state.PauseTiming();
-            target.exec(QStringLiteral("DELETE FROM case_templates"));
-            state.ResumeTiming();
-            TemplateImportFile file;
-            if (file.open(s.exchangeFile) != TemplateImportFile::Opening::Opened ||
-                file.appendTo(target).stored != s.templates) {
-                state.SkipWithError("the import failed");
-                return;
-            }
-        }
-        target.close();
-        if (templatesIn(s.importTarget) != s.templates) state.SkipWithError("rows differ from the file's");
-    })->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(referenceName(import).c_str(), [](benchmark::State& state) {
-        Setup& s = setup();
-        for (auto _ : state) {
-            state.PauseTiming();
-            emptyTemplates(s.referenceTarget);
-            state.ResumeTiming();
-            if (!referenceCopy(s.referenceTarget, s.exchangeFile, false)) state.SkipWithError("INSERT … SELECT failed");
-        }
-        if (templatesIn(s.referenceTarget) != s.templates) state.SkipWithError("rows differ from the file's");
-    })->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark(programName(import).c_str(),
+                                 [](benchmark::State& state) {
+                                     Setup& s = setup();
+                                     Database target;
+                                     if (!openDatabaseFile(target, s.importTarget)) {
+                                         state.SkipWithError("no import target");
+                                         return;
+                                     }
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         target.exec(QStringLiteral("DELETE FROM case_templates"));
+                                         state.ResumeTiming();
+                                         TemplateImportFile file;
+                                         if (file.open(s.exchangeFile) != TemplateImportFile::Opening::Opened ||
+                                             file.appendTo(target).stored != s.templates) {
+                                             state.SkipWithError("the import failed");
+                                             return;
+                                         }
+                                     }
+                                     target.close();
+                                     if (templatesIn(s.importTarget) != s.templates)
+                                         state.SkipWithError("rows differ from the file's");
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(referenceName(import).c_str(),
+                                 [](benchmark::State& state) {
+                                     Setup& s = setup();
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         emptyTemplates(s.referenceTarget);
+                                         state.ResumeTiming();
+                                         if (!referenceCopy(s.referenceTarget, s.exchangeFile, false))
+                                             state.SkipWithError("INSERT … SELECT failed");
+                                     }
+                                     if (templatesIn(s.referenceTarget) != s.templates)
+                                         state.SkipWithError("rows differ from the file's");
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 
     const std::string exportMeasure = "templates/export_" + std::to_string(setup().templates);
     targets.push_back({exportMeasure, 5000, 0});
     order.push_back(exportMeasure);
-    benchmark::RegisterBenchmark(programName(exportMeasure).c_str(), [](benchmark::State& state) {
-        Setup& s = setup();
-        const QString out = QDir(s.folder).filePath(QStringLiteral("exported.db"));
-        for (auto _ : state) {
-            state.PauseTiming();
-            QFile::remove(out);
-            state.ResumeTiming();
-            TemplateExportFile file;
-            if (file.open(out) != TemplateExportFile::Opening::Opened ||
-                file.appendTemplatesOf(s.records->database).stored != s.templates) {
-                state.SkipWithError("the export failed");
-                return;
-            }
-        }
-        if (templatesIn(out) != s.templates) state.SkipWithError("rows differ from the program's");
-    })->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark(referenceName(exportMeasure).c_str(), [](benchmark::State& state) {
-        Setup& s = setup();
-        const QString out = QDir(s.folder).filePath(QStringLiteral("reference-export.db"));
-        const QString programFile = s.records->dataDirectory + QStringLiteral("qarn_Case_data.db");
-        for (auto _ : state) {
-            state.PauseTiming();
-            QFile::remove(out);
-            state.ResumeTiming();
-            if (!referenceCopy(out, programFile, true)) state.SkipWithError("INSERT … SELECT failed");
-        }
-        if (templatesIn(out) != s.templates) state.SkipWithError("rows differ from the program's");
-    })->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark(programName(exportMeasure).c_str(),
+                                 [](benchmark::State& state) {
+                                     Setup& s = setup();
+                                     const QString out = QDir(s.folder).filePath(QStringLiteral("exported.db"));
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         QFile::remove(out);
+                                         state.ResumeTiming();
+                                         TemplateExportFile file;
+                                         if (file.open(out) != TemplateExportFile::Opening::Opened ||
+                                             file.appendTemplatesOf(s.records->database).stored != s.templates) {
+                                             state.SkipWithError("the export failed");
+                                             return;
+                                         }
+                                     }
+                                     if (templatesIn(out) != s.templates)
+                                         state.SkipWithError("rows differ from the program's");
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(referenceName(exportMeasure).c_str(),
+                                 [](benchmark::State& state) {
+                                     Setup& s = setup();
+                                     const QString out = QDir(s.folder).filePath(QStringLiteral("reference-export.db"));
+                                     const QString programFile =
+                                         s.records->dataDirectory + QStringLiteral("qarn_Case_data.db");
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         QFile::remove(out);
+                                         state.ResumeTiming();
+                                         if (!referenceCopy(out, programFile, true))
+                                             state.SkipWithError("INSERT … SELECT failed");
+                                     }
+                                     if (templatesIn(out) != s.templates)
+                                         state.SkipWithError("rows differ from the program's");
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 }
 
 // Opening a window: made, shown, laid out and painted once, then closed. The rows its list holds
@@ -407,7 +435,8 @@ int main(int argc, char** argv) {
     s.importTarget = folder.filePath(QStringLiteral("import-target.db"));
     s.referenceTarget = folder.filePath(QStringLiteral("reference-target.db"));
     const QString programFile = s.records->dataDirectory + QStringLiteral("qarn_Case_data.db");
-    if (!makeProgramDatabase(programFile) || !generate(s) || !qarn::openDatabaseFile(s.records->database, programFile)) {
+    if (!makeProgramDatabase(programFile) || !generate(s) ||
+        !qarn::openDatabaseFile(s.records->database, programFile)) {
         std::fprintf(stderr, "qarn_bench_templates: the data could not be made\n");
         return 1;
     }

@@ -37,9 +37,9 @@ class TemplateExportFile {
 public:
     enum class Opening {
         Opened,
-        FileFailed,   // the file could not be opened or made, or is not a sound database
-        TableFailed,  // case_templates could not be created
-        TableUnusable // case_templates is there but is no ordinary table of sixteen columns
+        FileFailed,    // the file could not be opened or made, or is not a sound database
+        TableFailed,   // case_templates could not be created
+        TableUnusable  // case_templates is there but is no ordinary table of sixteen columns
     };
 
     TemplateExportFile();
