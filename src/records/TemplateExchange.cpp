@@ -330,7 +330,9 @@ CopyResult TemplateImportFile::appendTo(Database& program, const CopyProgress& p
     if (!connection_ || !connection_->db) return {0, true};
     Statement read(connection_->db, selectSql_);
     if (!read.isValid()) return {0, true};
-    const QString insert = insertSql(columnNames(program.handle()));
+    const QStringList names = columnNames(program.handle());
+    if (names.isEmpty()) return {0, true};
+    const QString insert = insertSql(names);
     bool readAll = false;
     while (!readAll) {
         TemplateValues batch;
