@@ -107,9 +107,8 @@ void PhrasePickerWindow::buildControls() {
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
-    connect(bodyParts_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        showBodyPart(item ? bodyParts_->indexOfTopLevelItem(item) : -1);
-    });
+    connect(bodyParts_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { showBodyPart(item ? bodyParts_->indexOfTopLevelItem(item) : -1); });
     connect(list_, &QListView::doubleClicked, this, &PhrasePickerWindow::choosePhrase);
     connect(confirmButton_, &QPushButton::clicked, this, &PhrasePickerWindow::confirm);
     bodyParts_->installEventFilter(this);

@@ -109,7 +109,9 @@ void PhraseSettingsWindow::buildControls() {
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int PhraseSettingsWindow::category() const { return categoryBox_->currentIndex() + 1; }
+int PhraseSettingsWindow::category() const {
+    return categoryBox_->currentIndex() + 1;
+}
 
 int PhraseSettingsWindow::selectedRow() const {
     const QModelIndexList rows = list_->selectionModel()->selectedRows();
@@ -125,7 +127,9 @@ void PhraseSettingsWindow::chooseCategory() {
     list_->setColumnHidden(PhraseListModel::BodyPartColumn, address);
 }
 
-void PhraseSettingsWindow::rebuildList() { rows_->setRows(readPhraseRows(records_.database, category())); }
+void PhraseSettingsWindow::rebuildList() {
+    rows_->setRows(readPhraseRows(records_.database, category()));
+}
 
 void PhraseSettingsWindow::addPhrase() {
     const QString phrase = phraseBox_->toPlainText();

@@ -59,7 +59,9 @@ const QStringList& bodyPartNames() {
     return names;
 }
 
-QString bodyPartName(int location) { return bodyPartNames().value(location); }
+QString bodyPartName(int location) {
+    return bodyPartNames().value(location);
+}
 
 QStringList readPhrasesOf(Database& database, int category, int location) {
     const QString table = tableOf(category);
@@ -68,9 +70,9 @@ QStringList readPhrasesOf(Database& database, int category, int location) {
     // One statement in rowid order gives the same list as a walk of finds from the first record,
     // without a query per phrase.
     const bool address = category == addressPhraseCategory;
-    const QString sql = address ? QStringLiteral("SELECT address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table))
-                                : QStringLiteral("SELECT phrase FROM %1 WHERE location = ? ORDER BY rowid")
-                                      .arg(sqlIdentifier(table));
+    const QString sql =
+        address ? QStringLiteral("SELECT address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table))
+                : QStringLiteral("SELECT phrase FROM %1 WHERE location = ? ORDER BY rowid").arg(sqlIdentifier(table));
     const SqlValues values = address ? SqlValues{} : SqlValues{location};
     if (!readRows(database, sql, values, [&phrases](Statement& row) { phrases.append(row.text(0)); })) return {};
     return phrases;
@@ -82,10 +84,14 @@ std::vector<PhraseRow> readPhraseRows(Database& database, int category) {
     if (table.isEmpty()) return rows;
     if (category == addressPhraseCategory) {
         readRows(database, QStringLiteral("SELECT address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)), {},
-                 [&rows](Statement& row) { rows.push_back({-1, row.text(0)}); });
+                 [&rows](Statement& row) {
+                     rows.push_back({-1, row.text(0)});
+                 });
     } else {
         readRows(database, QStringLiteral("SELECT location, phrase FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)),
-                 {}, [&rows](Statement& row) { rows.push_back({row.intValue(0), row.text(1)}); });
+                 {}, [&rows](Statement& row) {
+                     rows.push_back({row.intValue(0), row.text(1)});
+                 });
     }
     return rows;
 }

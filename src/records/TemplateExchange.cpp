@@ -33,7 +33,9 @@ constexpr int templateColumnCount = 16;
 
 using TemplateValues = std::vector<SqlValues>;
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 bool setFlag(sqlite3* db, int option, int value) {
     int now = -1;
@@ -173,7 +175,9 @@ QString exportFilePath(const QString& folder, const QString& accountName) {
 
 TemplateExportFile::TemplateExportFile() = default;
 
-TemplateExportFile::~TemplateExportFile() { close(); }
+TemplateExportFile::~TemplateExportFile() {
+    close();
+}
 
 TemplateExportFile::Opening TemplateExportFile::open(const QString& fileName) {
     close();
@@ -278,7 +282,9 @@ struct TemplateImportFile::Connection {
 
 TemplateImportFile::TemplateImportFile() = default;
 
-TemplateImportFile::~TemplateImportFile() { close(); }
+TemplateImportFile::~TemplateImportFile() {
+    close();
+}
 
 TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) {
     close();
@@ -324,7 +330,9 @@ CopyResult TemplateImportFile::appendTo(Database& program, const CopyProgress& p
     if (!connection_ || !connection_->db) return {0, true};
     Statement read(connection_->db, selectSql_);
     if (!read.isValid()) return {0, true};
-    const QString insert = insertSql(columnNames(program.handle()));
+    const QStringList names = columnNames(program.handle());
+    if (names.isEmpty()) return {0, true};
+    const QString insert = insertSql(names);
     bool readAll = false;
     while (!readAll) {
         TemplateValues batch;

@@ -20,8 +20,9 @@ QString exchangeFolder();
 // The export file: <folder>/<account>_qarn病例管理系统(病例模板).db.
 QString exportFilePath(const QString& folder, const QString& accountName);
 
-// Rows per transaction: one commit per row would take minutes with synchronous writes.
-inline constexpr int exchangeBatchRows = 1000;
+// Rows per transaction: one commit per row would take minutes with synchronous writes, and with
+// 1,000 rows the commits' disk flushes still took most of an import of 100,000 templates.
+inline constexpr int exchangeBatchRows = 5000;
 
 // Told after every committed batch: rows stored so far and rows to copy.
 using CopyProgress = std::function<void(int stored, int total)>;
@@ -36,9 +37,9 @@ class TemplateExportFile {
 public:
     enum class Opening {
         Opened,
-        FileFailed,   // the file could not be opened or made, or is not a sound database
-        TableFailed,  // case_templates could not be created
-        TableUnusable // case_templates is there but is no ordinary table of sixteen columns
+        FileFailed,    // the file could not be opened or made, or is not a sound database
+        TableFailed,   // case_templates could not be created
+        TableUnusable  // case_templates is there but is no ordinary table of sixteen columns
     };
 
     TemplateExportFile();

@@ -113,9 +113,9 @@ bool importTemplateFile(ClinicRecords& records) {
     if (copied.failed) showError(QStringLiteral("提交SQLITE失败。"), infoTitle);
     stopSound();
     file.close();
-    showInformation(QStringLiteral("导入成功。\r\n共导入：") + QString::number(copied.stored) +
-                        QStringLiteral(" 条数据。"),
-                    infoTitle);
+    showInformation(
+        QStringLiteral("导入成功。\r\n共导入：") + QString::number(copied.stored) + QStringLiteral(" 条数据。"),
+        infoTitle);
     return true;
 }
 

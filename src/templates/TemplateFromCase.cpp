@@ -8,7 +8,8 @@
 namespace qarn {
 
 bool addCaseAsTemplate(ClinicRecords& records, int caseRecordNo) {
-    if (!askYesNo(QStringLiteral("是否要将本病例内容添加为病例模板？\r\n所有通过病例添加的模板都会在病名的前方加新号*做提示。"),
+    if (!askYesNo(QStringLiteral(
+                      "是否要将本病例内容添加为病例模板？\r\n所有通过病例添加的模板都会在病名的前方加新号*做提示。"),
                   QStringLiteral("提示")))
         return false;
     if (caseRecordNo == 0) {

@@ -21,8 +21,7 @@ int TemplateListModel::rowCount(const QModelIndex& parent) const {
 
 int TemplateListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return leadingColumns +
-           (columns_ == Columns::Management ? static_cast<int>(caseTextFields.size()) : pickerTexts);
+    return leadingColumns + (columns_ == Columns::Management ? static_cast<int>(caseTextFields.size()) : pickerTexts);
 }
 
 QVariant TemplateListModel::data(const QModelIndex& index, int role) const {
@@ -64,13 +63,17 @@ void TemplateListModel::replaceRows(std::vector<TemplateRow> rows) {
     endResetModel();
 }
 
-void TemplateListModel::clear() { replaceRows({}); }
+void TemplateListModel::clear() {
+    replaceRows({});
+}
 
 int TemplateListModel::numberAt(int row) const {
     return row >= 0 && row < rowCount() ? rows_[static_cast<std::size_t>(row)].number : 0;
 }
 
-int TemplateListModel::lastNumber() const { return rows_.empty() ? 0 : rows_.back().number; }
+int TemplateListModel::lastNumber() const {
+    return rows_.empty() ? 0 : rows_.back().number;
+}
 
 QTableView* makeTemplateList(QWidget* parent, const QString& objectName, const QString& accessibleName,
                              TemplateListModel* model) {

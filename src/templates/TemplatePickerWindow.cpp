@@ -115,7 +115,8 @@ void TemplatePickerWindow::chooseTemplate() {
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
     records_.selectTable(CaseTemplatesTable);
-    const std::optional<TemplateRecord> chosen = readTemplateAt(records_.cursor, rows_->numberAt(selected.first().row()));
+    const std::optional<TemplateRecord> chosen =
+        readTemplateAt(records_.cursor, rows_->numberAt(selected.first().row()));
     if (!chosen) {
         showError(QStringLiteral("无法跳到相应记录。"), QStringLiteral("信息："));
         return;

@@ -44,13 +44,10 @@ void TemplateWindow::buildControls() {
 
     auto* addButton = makeEnterButton(this, QStringLiteral("按钮_添加模板"), QStringLiteral("添加模板"), buttonSize);
     auto* editButton = makeEnterButton(this, QStringLiteral("按钮_编辑模板"), QStringLiteral("编辑模板"), buttonSize);
-    auto* deleteButton =
-        makeEnterButton(this, QStringLiteral("按钮_删除模板"), QStringLiteral("删除模板"), buttonSize);
+    auto* deleteButton = makeEnterButton(this, QStringLiteral("按钮_删除模板"), QStringLiteral("删除模板"), buttonSize);
     loadMoreButton_ = makeEnterButton(this, QStringLiteral("按钮_加载更多"), QStringLiteral("加载更多"), buttonSize);
-    auto* exportButton =
-        makeEnterButton(this, QStringLiteral("按钮_导出模板"), QStringLiteral("导出模板"), buttonSize);
-    auto* importButton =
-        makeEnterButton(this, QStringLiteral("按钮_导入模板"), QStringLiteral("导入模板"), buttonSize);
+    auto* exportButton = makeEnterButton(this, QStringLiteral("按钮_导出模板"), QStringLiteral("导出模板"), buttonSize);
+    auto* importButton = makeEnterButton(this, QStringLiteral("按钮_导入模板"), QStringLiteral("导入模板"), buttonSize);
     auto* closeButton = makeEnterButton(this, QStringLiteral("按钮_关闭"), QStringLiteral("关闭"), buttonSize);
 
     auto* buttons = new QHBoxLayout;
@@ -155,7 +152,9 @@ void TemplateWindow::deleteTemplate() {
     reloadFirstPage();
 }
 
-void TemplateWindow::exportTemplates() { exportTemplatesToDesktop(records_); }
+void TemplateWindow::exportTemplates() {
+    exportTemplatesToDesktop(records_);
+}
 
 void TemplateWindow::importTemplates() {
     if (importTemplateFile(records_)) reloadFirstPage();

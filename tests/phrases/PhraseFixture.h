@@ -19,11 +19,13 @@ inline void storePhrase(const QString& table, int location, const QString& phras
                        {location, phrase}));
 }
 inline void storeAddress(const QString& address) {
-    ASSERT_TRUE(runSql(program().database, QStringLiteral("INSERT INTO address_phrases (address) VALUES (?)"),
-                       {address}));
+    ASSERT_TRUE(
+        runSql(program().database, QStringLiteral("INSERT INTO address_phrases (address) VALUES (?)"), {address}));
 }
 
-inline QStringList column(const QString& sql) { return queryColumn(program().database, sql); }
+inline QStringList column(const QString& sql) {
+    return queryColumn(program().database, sql);
+}
 
 template <typename Control>
 Control* find(QWidget& window, const char16_t* name) {

@@ -73,7 +73,8 @@ TEST_F(PhrasePickerTest, ClosingWithTheCloseBoxChangesNothing) {
 TEST_F(PhrasePickerTest, EachBodyPartListsExactlyItsPhrases) {
     const QString table = QStringLiteral("physical_exam_phrases");
     for (int round = 0; round < 2; ++round) {
-        for (int location : {6, 0, 3, 1, 2, 5, 0}) storePhrase(table, location, QStringLiteral("%1-%2").arg(location).arg(round));
+        for (int location : {6, 0, 3, 1, 2, 5, 0})
+            storePhrase(table, location, QStringLiteral("%1-%2").arg(location).arg(round));
     }
     storePhrase(table, 9, QStringLiteral("无部位"));
     storePhrase(QStringLiteral("chief_complaint_phrases"), 4, QStringLiteral("别的表"));
@@ -83,8 +84,13 @@ TEST_F(PhrasePickerTest, EachBodyPartListsExactlyItsPhrases) {
     auto* tree = find<QTreeWidget>(window, u"树型框_部位");
     auto* list = find<QListView>(window, u"列表框_短语");
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
-    const QStringList expected[] = {{"0-0", "0-0", "0-1", "0-1"}, {"1-0", "1-1"}, {"2-0", "2-1"}, {"3-0", "3-1"},
-                                    {},                          {"5-0", "5-1"}, {"6-0", "6-1"}};
+    const QStringList expected[] = {{"0-0", "0-0", "0-1", "0-1"},
+                                    {"1-0", "1-1"},
+                                    {"2-0", "2-1"},
+                                    {"3-0", "3-1"},
+                                    {},
+                                    {"5-0", "5-1"},
+                                    {"6-0", "6-1"}};
     EXPECT_EQ(listTexts(*list), expected[0]);
     for (int location = 6; location >= 0; --location) {
         tree->setCurrentItem(tree->topLevelItem(location));

@@ -16,7 +16,7 @@
 namespace qarn::test {
 namespace {
 
-const QStringList phraseTables{"chief_complaint_phrases",     "present_illness_phrases", "physical_exam_phrases",
+const QStringList phraseTables{"chief_complaint_phrases",      "present_illness_phrases", "physical_exam_phrases",
                                "past_medical_history_phrases", "diagnosis_phrases",       "treatment_principle_phrases",
                                "prescription_phrases",         "remark_phrases",          "address_phrases"};
 

@@ -92,10 +92,10 @@ TEST_F(TemplateExchangeTest, ImportRefusesHostileFilesAndLeavesThemAsTheyWere) {
     makeFile(path("fifteen.db"),
              {QStringLiteral("CREATE TABLE case_templates (%1)").arg(QString(sixteenColumns).remove(", backup6 TEXT")),
               QStringLiteral("INSERT INTO case_templates (backup1) VALUES ('少')")});
-    makeFile(path("without-rowid.db"),
-             {QStringLiteral("CREATE TABLE case_templates (%1, PRIMARY KEY (backup1)) WITHOUT ROWID")
-                  .arg(sixteenColumns),
-              templateRows(2)});
+    makeFile(
+        path("without-rowid.db"),
+        {QStringLiteral("CREATE TABLE case_templates (%1, PRIMARY KEY (backup1)) WITHOUT ROWID").arg(sixteenColumns),
+         templateRows(2)});
     makeFile(path("no-table.db"), {QStringLiteral("CREATE TABLE other (a)")});
 
     for (const char* name : {"text.db", "damaged.db", "wal.db", "view.db", "virtual.db", "fifteen.db",
@@ -140,8 +140,7 @@ TEST_F(TemplateExchangeTest, ImportingTheProgramsOwnDatabaseDoublesItsTemplatesI
     const CopyResult copied = file.appendTo(records.database);
     EXPECT_EQ(copied.stored, 3);
     EXPECT_FALSE(copied.failed);
-    EXPECT_EQ(titles(records.database),
-              QStringList({"T1", "T2", "T3", "T1", "T2", "T3"}));
+    EXPECT_EQ(titles(records.database), QStringList({"T1", "T2", "T3", "T1", "T2", "T3"}));
     // The nine texts and the title are copied; department and backup2 to backup6 are not.
     EXPECT_EQ(queryColumn(records.database,
                           QStringLiteral("SELECT chief_complaint || present_illness || diagnosis || remarks || '|' || "
@@ -153,21 +152,26 @@ TEST_F(TemplateExchangeTest, ImportingTheProgramsOwnDatabaseDoublesItsTemplatesI
 // A row that cannot be stored (here a trigger of the program's database) or read (a value over the
 // 1 MB limit) stops the copy; the rows before it stay, committed, and are the ones counted.
 TEST_F(TemplateExchangeTest, ImportFailingPartWayKeepsTheRowsStoredBeforeIt) {
-    makeFile(path("many.db"), {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns),
-                               templateRows(2500)});
-    ASSERT_TRUE(records.database.exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON case_templates WHEN new.backup1 = 'T1500' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    // Two and a half batches; the row in the middle of the second is refused.
+    const int rows = exchangeBatchRows * 5 / 2;
+    const int refused = exchangeBatchRows * 3 / 2;
+    makeFile(path("many.db"),
+             {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(rows)});
+    ASSERT_TRUE(records.database.exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON case_templates WHEN new.backup1 = 'T%1' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(refused)));
     TemplateImportFile file;
     ASSERT_EQ(file.open(path("many.db")), TemplateImportFile::Opening::Opened);
     QList<QPair<int, int>> progress;
-    const CopyResult copied =
-        file.appendTo(records.database, [&progress](int stored, int total) { progress.append({stored, total}); });
+    const CopyResult copied = file.appendTo(records.database, [&progress](int stored, int total) {
+        progress.append({stored, total});
+    });
     EXPECT_TRUE(copied.failed);
-    EXPECT_EQ(copied.stored, 1499);
-    EXPECT_EQ(rowCount(records.database, QStringLiteral("case_templates")), 1499);
-    EXPECT_EQ(titles(records.database).constLast(), QStringLiteral("T1499"));
-    EXPECT_EQ(progress, (QList<QPair<int, int>>{{1000, 2500}}));
+    EXPECT_EQ(copied.stored, refused - 1);
+    EXPECT_EQ(rowCount(records.database, QStringLiteral("case_templates")), refused - 1);
+    EXPECT_EQ(titles(records.database).constLast(), QStringLiteral("T%1").arg(refused - 1));
+    EXPECT_EQ(progress, (QList<QPair<int, int>>{{exchangeBatchRows, rows}}));
     EXPECT_FALSE(records.database.inTransaction());
 
     makeFile(path("long.db"), {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(3),
@@ -215,11 +219,10 @@ TEST_F(TemplateExchangeTest, ExportingTwiceAppendsEveryTemplateAgain) {
 // An existing file is someone's: when it cannot take the templates it is closed and kept as it was.
 TEST_F(TemplateExchangeTest, ExportKeepsAnExistingFileItCannotUse) {
     writeBytes(path("text.db"), QByteArray("not a database at all\n").repeated(200));
-    makeFile(path("view.db"), {QStringLiteral("CREATE TABLE t (a)"),
-                               QStringLiteral("CREATE VIEW case_templates AS SELECT * FROM t")});
+    makeFile(path("view.db"),
+             {QStringLiteral("CREATE TABLE t (a)"), QStringLiteral("CREATE VIEW case_templates AS SELECT * FROM t")});
     const std::pair<const char*, TemplateExportFile::Opening> cases[] = {
-        {"text.db", TemplateExportFile::Opening::FileFailed},
-        {"view.db", TemplateExportFile::Opening::TableUnusable}};
+        {"text.db", TemplateExportFile::Opening::FileFailed}, {"view.db", TemplateExportFile::Opening::TableUnusable}};
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name);
         const QByteArray before = bytesOf(path(name));

@@ -38,12 +38,14 @@ protected:
         const QString path = home.filePath(QStringLiteral("模板%1.db").arg(templates));
         Database file;
         EXPECT_TRUE(file.open(path, true));
-        EXPECT_TRUE(file.exec(QStringLiteral("CREATE TABLE case_templates (a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)")));
-        EXPECT_TRUE(runSql(file,
-                           QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?1) "
-                                          "INSERT INTO case_templates (a, i, k) SELECT '主' || x, '备' || x, '外' || x FROM n "
-                                          "WHERE x <= ?1"),
-                           {templates}));
+        EXPECT_TRUE(
+            file.exec(QStringLiteral("CREATE TABLE case_templates (a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p)")));
+        EXPECT_TRUE(
+            runSql(file,
+                   QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?1) "
+                                  "INSERT INTO case_templates (a, i, k) SELECT '主' || x, '备' || x, '外' || x FROM n "
+                                  "WHERE x <= ?1"),
+                   {templates}));
         return path;
     }
     QTableView* list(QWidget& window) { return find<QTableView>(window, u"列表框_模板信息"); }
@@ -68,10 +70,9 @@ TEST_F(TemplateExchangeWindowTest, ImportAsksWithTheRowCountLoopsTheSoundAndRelo
     EXPECT_EQ(requests[0].title, QStringLiteral("浏览模板文件..."));
     EXPECT_EQ(requests[0].folder, desktop());
     EXPECT_EQ(requests[0].filter, QStringLiteral("备份文件(*.db)"));
-    EXPECT_EQ(run.messageTexts(),
-              QStringList({QStringLiteral("是否要导入病例模板至本系统?\r\n导入条数：3 条。\r\n"
-                                          "如果导入内容较多，可能需要一些时间，请耐心等待。"),
-                           QStringLiteral("导入成功。\r\n共导入：3 条数据。")}));
+    EXPECT_EQ(run.messageTexts(), QStringList({QStringLiteral("是否要导入病例模板至本系统?\r\n导入条数：3 条。\r\n"
+                                                              "如果导入内容较多，可能需要一些时间，请耐心等待。"),
+                                               QStringLiteral("导入成功。\r\n共导入：3 条数据。")}));
     EXPECT_EQ(run.messages.value(0).buttons, MessageButtons::YesNo);
     ASSERT_EQ(run.soundsPlayed.size(), 2);
     EXPECT_TRUE(run.soundsPlayed[0].endsWith(QStringLiteral("正在导入数据.wav")));
@@ -91,8 +92,9 @@ TEST_F(TemplateExchangeWindowTest, ImportStopsAtCancelAnEmptyTableARefusedFileOr
         std::optional<QString> file;
         QStringList messages;
     };
-    const QString question = QStringLiteral("是否要导入病例模板至本系统?\r\n导入条数：2 条。\r\n"
-                                            "如果导入内容较多，可能需要一些时间，请耐心等待。");
+    const QString question = QStringLiteral(
+        "是否要导入病例模板至本系统?\r\n导入条数：2 条。\r\n"
+        "如果导入内容较多，可能需要一些时间，请耐心等待。");
     const Case cases[] = {
         {std::nullopt, {}},
         {exchangeFile(0), {QStringLiteral("导入内容条数为0条，无需导入。")}},

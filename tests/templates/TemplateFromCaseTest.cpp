@@ -9,8 +9,8 @@
 namespace qarn::test {
 namespace {
 
-const QString question = QStringLiteral(
-    "是否要将本病例内容添加为病例模板？\r\n所有通过病例添加的模板都会在病名的前方加新号*做提示。");
+const QString question =
+    QStringLiteral("是否要将本病例内容添加为病例模板？\r\n所有通过病例添加的模板都会在病名的前方加新号*做提示。");
 
 class TemplateFromCaseTest : public ::testing::Test {
 protected:
@@ -55,9 +55,8 @@ TEST_F(TemplateFromCaseTest, NoStoresNothingAndNoSingleCaseIsReportedAfterTheQue
     EXPECT_FALSE(addCaseAsTemplate(program(), 1));
     EXPECT_FALSE(addCaseAsTemplate(program(), 0));
     EXPECT_FALSE(addCaseAsTemplate(program(), 7));
-    EXPECT_EQ(run.messageTexts(),
-              QStringList({question, question, QStringLiteral("请选择病例日期。"), question,
-                           QStringLiteral("跳到记录指针失败。")}));
+    EXPECT_EQ(run.messageTexts(), QStringList({question, question, QStringLiteral("请选择病例日期。"), question,
+                                               QStringLiteral("跳到记录指针失败。")}));
     EXPECT_TRUE(storedTitles().isEmpty());
 }
 

@@ -109,10 +109,11 @@ TEST_F(TemplateWindowTest, AddingStoresTheTitleAndNineTextsAsTyped) {
     };
     click(*window, u"按钮_添加模板");
     EXPECT_EQ(run.messageTexts(), QStringList({"请输入病名后在进行添加。", "添加成功！"}));
-    EXPECT_EQ(queryColumn(program().database,
-                          QStringLiteral("SELECT backup1 || '|' || chief_complaint || '|' || present_illness || '|' || "
-                                         "remarks || '|' || ifnull(department, '-') FROM case_templates WHERE rowid = 2")),
-              QStringList{QStringLiteral("腰肌劳损|腰痛\n三天||复诊|-")});
+    EXPECT_EQ(
+        queryColumn(program().database,
+                    QStringLiteral("SELECT backup1 || '|' || chief_complaint || '|' || present_illness || '|' || "
+                                   "remarks || '|' || ifnull(department, '-') FROM case_templates WHERE rowid = 2")),
+        QStringList{QStringLiteral("腰肌劳损|腰痛\n三天||复诊|-")});
     EXPECT_EQ(listColumn(*list(), 1), QStringList({"T1", "腰肌劳损"}));
 }
 
