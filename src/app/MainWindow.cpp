@@ -6,6 +6,7 @@
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
 #include "app/UpdateCommands.h"
+#include "backup/BackupOpeners.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
 #include "patients/PatientListController.h"
@@ -104,6 +105,7 @@ void MainWindow::attachControllers() {
                                    controls_.deletePatient});
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
+    connect(menus_.backup, &QAction::triggered, this, [shared] { openBackupWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
 }
 
