@@ -6,6 +6,7 @@
 #include "cases/CaseOpeners.h"
 #include "datastore/Schema.h"
 #include "datastore/SettingsKeys.h"
+#include "doctors/DoctorOpeners.h"
 #include "doctors/DoctorWindow.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/NewCaseWindow.h"
