@@ -6,6 +6,7 @@
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
 #include "app/UpdateCommands.h"
+#include "backup/BackupOpeners.h"
 #include "cases/CaseOpeners.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientEditing.h"
@@ -108,6 +109,7 @@ void MainWindow::attachControllers() {
                                    controls_.deletePatient});
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
+    connect(menus_.backup, &QAction::triggered, this, [shared] { openBackupWindow(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
     connect(menus_.printSettings, &QAction::triggered, this, [shared] { openPrintSettingsWindow(*shared); });
     connect(controls_.printDisposal, &QPushButton::clicked, this, [this, shared] {

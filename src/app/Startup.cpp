@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/OpenDatabase.h"
 #include "app/ProgramValues.h"
+#include "backup/BackupOpeners.h"
 #include "datastore/SettingsKeys.h"
 #include "doctors/DoctorOpeners.h"
 #include "patients/PatientListController.h"
@@ -95,6 +96,9 @@ bool runStartupSequence(MainWindow& window) {
     window.showTrayIcon();
     values.hotKeyId = window.registerHotKey();
 
+    // Only one copy runs now, so what a killed copy left half done can be put right.
+    values.settings().removeLeftoverTemporaryFiles();
+    recoverInterruptedRestore(values);
     if (!openDatabase(values)) return false;
     if (!createMissingTables(values)) return false;
 

@@ -1,5 +1,7 @@
 #include "doctors/DoctorOpeners.h"
 
+#include "backup/BackupOpeners.h"
+
 #include "records/ClinicRecords.h"
 #include "ui/Messages.h"
 
@@ -12,8 +14,8 @@ void checkDoctorsAtStartup(ClinicRecords& records) {
                         QStringLiteral("提示"));
         openDoctorWindow(records);
     }
-    // The start-of-day backup steps (backup-folder size warning, backup at the first start of a
-    // day) follow here in the same timer tick once the backup feature provides them.
+    // In the same timer tick, so the start backup is made before the user can work.
+    runStartOfDayBackupSteps(records);
 }
 
 }  // namespace qarn

@@ -1,8 +1,0 @@
-#include "backup/BackupOpeners.h"
-
-namespace qarn {
-
-// Archiving comes later, with the backup feature; the exit paths already call this at the right moments.
-void runExitBackupIfDue(ClinicRecords&) {}
-
-}  // namespace qarn
