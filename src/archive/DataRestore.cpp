@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -226,6 +227,22 @@ bool isEmptyZip(const QString& path) {
            record[11] == 0;
 }
 
+// Qt 6.4 cannot make the user's trash when the data folder above it is missing, and then moves the
+// item into "files" under the working folder. The folder is made first; a trash path that is still
+// not absolute is put back and reported as no trash, so the caller keeps the item where it knows.
+bool moveToUserTrash(const QString& path) {
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    if (QFileInfo(inTrash).isAbsolute()) return true;
+    const QFileInfo strayed(QDir::current().absoluteFilePath(inTrash));
+    QDir().rename(strayed.absoluteFilePath(), path);
+    QFile::remove(QDir::current().absoluteFilePath(QStringLiteral("info/")) + strayed.fileName() +
+                  QStringLiteral(".trashinfo"));
+    for (const char* folder : {"files", "info"}) QDir::current().rmdir(QString::fromLatin1(folder));
+    return false;
+}
+
 QString freeName(const QString& base) {
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
@@ -327,7 +344,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     fs::syncFolder(parent);
 
     step(Step::Dispose);
-    const bool trashed = options.moveToTrash ? options.moveToTrash(replaced) : QFile::moveToTrash(replaced);
+    const bool trashed = options.moveToTrash ? options.moveToTrash(replaced) : moveToUserTrash(replaced);
     if (!trashed) result.replacedFolder = replaced;
     fs::syncFolder(parent);
     return result;

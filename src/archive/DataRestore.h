@@ -12,7 +12,7 @@ struct RestoreOptions {
     // Real databases deflate 3-10 fold.
     qint64 maxExpansion = 100;
     // Where the replaced data folder goes; false keeps it as a dated folder beside the data folder.
-    std::function<bool(const QString& path)> moveToTrash;  // empty: QFile::moveToTrash
+    std::function<bool(const QString& path)> moveToTrash;  // empty: the user's trash
     // Test seams: extracted files' writes fail once this many bytes went out in all (-1: never);
     // atStep runs as each step begins; twoRenameSwap uses the portable swap instead of the atomic
     // exchange, as on systems without one.

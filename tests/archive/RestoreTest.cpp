@@ -234,6 +234,32 @@ TEST_F(ArchiveRestoreTest, MakesAMissingDataFolder) {
     EXPECT_EQ(runFolder(), QStringList{QStringLiteral("sqlite")});
 }
 
+// A user without ~/.local/share yet: the replaced data goes to a trash made there, not into the
+// working folder.
+TEST_F(ArchiveRestoreTest, TheTrashIsMadeWhenTheUsersDataFolderIsMissing) {
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    const QString workingFolder = QDir::currentPath();
+    const QString dataHome = path(QStringLiteral("home/.local/share"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("working"))));
+    qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+    QDir::setCurrent(path(QStringLiteral("working")));
+    const QString before = rows();
+    const RestoreResult result = restoreArchive(goodArchive(), dataDir());
+    QDir::setCurrent(workingFolder);
+    if (oldHome.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", oldHome);
+
+    ASSERT_TRUE(result.ok()) << result.detail.toStdString();
+    EXPECT_TRUE(result.replacedFolder.isEmpty());
+    EXPECT_EQ(folderEntries(path(QStringLiteral("working"))), QStringList());
+    const QStringList trashed = folderEntries(dataHome + QStringLiteral("/Trash/files"));
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_EQ(readCaseRows(dataHome + QStringLiteral("/Trash/files/") + trashed[0] +
+                           QStringLiteral("/qarn_Case_data.db"))
+                  .join(QLatin1Char('\n')),
+              before);
+}
+
 TEST_F(ArchiveRestoreTest, TakesAnArchiveOfTheZippedDataFolderItself) {
     const QString zip = path(QStringLiteral("folder.zip"));
     {
