@@ -66,6 +66,8 @@ wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
 # The single-instance lock lives in the per-user runtime folder; these tests get their own.
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Data a restore moves to the trash goes to a trash of this run, not the user's.
+export XDG_DATA_HOME="$WORK/data"
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 # The tray icon goes to the X11 tray host below, not to a desktop's D-Bus tray.
@@ -428,8 +430,82 @@ phrase_picker() {
   end_case "a phrase picked with the context-menu key lands in 主诉"
 }
 
+# --- a backup made with 立即备份 is restored through the file dialog; the program restarts with it ----------
+# A window of the program that is not among the given ones and wider than a menu or the tray icon.
+new_wide_window() {
+  local window
+  for window in $(xdotool search --onlyvisible --classname '^qarn$'); do
+    grep -qx "$window" <<<"$1" && continue
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -gt 600 ] && echo "$window" && return 0
+  done
+  return 1
+}
+program_pids_of() { pgrep -f "^$1/qarn\$"; }
+
+backup_restore() {
+  begin_case
+  local run backups="$WORK/backups"
+  run=$(new_run_dir_with_doctor restore)
+  mkdir -p "$backups" "$run/资源数据"
+  printf '[数据库]\r\n备份目录=%s\r\n' "$backups" | iconv -f UTF-8 -t GB18030 >"$run/资源数据/qarn_setting.ini"
+  start_program "$run"
+  local pid=$LAST_PID db="$run/sqlite/qarn_Case_data.db"
+  wait_until main_window_shown || { fail "restore: no main window"; stop_program "$pid"; return; }
+  local main backup
+  main=$(xdotool search --onlyvisible --name "^$TITLE\$" | head -1)
+  xdotool windowfocus --sync "$main"
+  # 选项 → 数据备份还原设置, the fourth item. 打印处置单 shares Alt+P, so the first press may only
+  # focus that button; the menu opens as a window of its own.
+  # The tray icon is a window too: it must be counted before the menu is looked for.
+  [ -n "$TRAYER_PID" ] && wait_until tray_icon_embedded
+  local before shown
+  before=$(program_windows)
+  shown=$(xdotool search --onlyvisible --classname '^qarn$')
+  xdotool key alt+p
+  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
+  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || fail "restore: the 选项 menu did not open"
+  xdotool key Down Down Down Return
+  # BackupWindow has no title of its own: it is the new wide window of the program.
+  wait_until eval 'backup=$(new_wide_window "$shown")' && [ -n "$backup" ] ||
+    { fail "restore: no backup window"; stop_program "$pid"; return; }
+  # The folder box has the focus; 立即备份 is five steps on, 还原备份数据 one more.
+  xdotool windowfocus --sync "$backup" key Tab Tab Tab Tab Tab Return
+  if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "restore: no 备份成功"; fi
+  local archives
+  archives=("$backups"/*.zip)
+  [ "${#archives[@]}" -eq 1 ] && [ -s "${archives[0]}" ] || fail "restore: no archive in the backup folder"
+  # Typing Chinese through the file dialog is unreliable, so the archive is picked under a plain name.
+  cp "${archives[0]}" "$WORK/restore.zip"
+  sqlite3 "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
+  xdotool windowfocus --sync "$backup" key Tab Return
+  if wait_until window_named '^请选择备份文件$'; then
+    focus_window_named '^请选择备份文件$'
+    xdotool type --delay 30 "$WORK/restore.zip"
+    xdotool key Return
+  else
+    fail "restore: no file dialog"
+  fi
+  if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "restore: no 还原成功"; fi
+  wait_until process_gone "$pid" || fail "restore: the program did not end for the restart"
+  local code
+  wait "$pid"; code=$?
+  [ "$code" -eq 0 ] || fail "restore: the program ended with code $code"
+  # The restarted program is no child of this script; it is found by its path.
+  wait_until program_pids_of "$run" || fail "restore: the program did not start again"
+  wait_until main_window_shown || fail "restore: the restarted program shows no main window"
+  local names
+  names=$(sqlite3 "file:$db?mode=ro" "select count(*) from patient_info where name = '李四'" 2>&1)
+  [ "$names" = 0 ] || fail "restore: the patient added after the backup is still there ($names)"
+  [ -e "$run/files" ] && fail "restore: the replaced data went into the run folder"
+  local again
+  for again in $(program_pids_of "$run"); do kill "$again"; done
+  wait_until eval '! program_pids_of "$run"' || fail "restore: the restarted program did not end"
+  end_case "a backup restored brings the program back without later data"
+}
+
 CASES=(first_start second_copy after_crash missing_library damaged_database hot_key
-       hot_key_with_open_window close_asks print_new_case phrase_picker)
+       hot_key_with_open_window close_asks print_new_case phrase_picker backup_restore)
 TRAY_CASES=(tray_click tray_exit)
 case_known() {
   local name
