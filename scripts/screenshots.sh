@@ -86,13 +86,13 @@ window_title() { xdotool getwindowname "$1" 2>/dev/null; }
 window_shown() { program_windows | grep -qx "$1"; }
 window_gone() { ! window_shown "$1"; }
 
-# Waits (6 s, or $2 tenths of a second) for a program window that was not there before (BEFORE) and
+# Waits (10 s, or $2 tenths of a second) for a program window that was not there before (BEFORE) and
 # whose title matches $1; leaves its id in NEW_WINDOW.
 NEW_WINDOW=
 await_new_window() {
   local pattern=$1 i w
   NEW_WINDOW=
-  for ((i = 0; i < ${2:-60}; i++)); do
+  for ((i = 0; i < ${2:-100}; i++)); do
     for w in $(comm -13 <(echo "$BEFORE") <(program_windows)); do
       if [[ "$(window_title "$w")" =~ $pattern ]]; then
         NEW_WINDOW=$w
@@ -156,11 +156,14 @@ close_new_windows() {
 
 focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; sleep 0.3; }
 keys() { xdotool key --delay 150 "$@"; }
-# A click at a point given in hundredths of the window's width and height.
+# A click at a point of a window given in hundredths of its width and height (inside its frame).
+# The place is read from the X server: xdotool's own window offsets count the frame in twice.
 click_at() {
-  local window=$1 across=$2 down=$3
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove --window "$window" $((WIDTH * across / 100)) $((HEIGHT * down / 100)) click "${4:-1}"
+  local window=$1 across=$2 down=$3 x y width height
+  eval "$(xwininfo -id "$window" |
+    awk -F: '/Absolute upper-left X/ { print "x=" $2 } /Absolute upper-left Y/ { print "y=" $2 }
+             /^ *Width/ { print "width=" $2 } /^ *Height/ { print "height=" $2 }' | tr -d ' ')"
+  xdotool mousemove --sync $((x + width * across / 100)) $((y + height * down / 100)) click "${4:-1}"
 }
 # Opens item ITEM (from 0) of menu MENU (0 查看, 1 选项, 2 关于) of the main window from the keyboard.
 menu_item() {
@@ -233,7 +236,7 @@ INSERT INTO cases VALUES ('0004', '颈部疼痛伴右上肢放射痛一月', '�
 INSERT INTO cases VALUES ('0005', '腰部酸痛半年', '久坐后腰部酸痛，休息后缓解。', '两侧腰肌紧张，压痛不明显。', '无', '腰肌劳损', '温经通络', '腰部推拿，艾灸。', '', '', '李秀英', '2024-05-18 08:40:00', '2024-5-18-8-40-12655', 35, '', '', '', '', '', '', '');
 INSERT INTO cases VALUES ('0006', '右踝扭伤后肿痛两天', '打篮球时扭伤右踝。', '右外踝肿胀，压痛，无骨擦感。', '无', '踝关节扭伤', '消肿止痛', '冷敷，手法理筋。', '', '', '张明华', '2024-06-09 16:05:00', '2024-6-9-16-5-33871', 27, '', '', '', '', '', '', '');
 INSERT INTO cases VALUES ('0007', '双膝疼痛，上下楼加重', '双膝疼痛五年，近来加重。', '双膝骨摩擦感，内侧压痛。', '糖尿病。', '膝骨关节炎', '补益肝肾，通络止痛', '膝部推拿，中药熏洗。', '', '', '李秀英', '$today 14:20:00', '2024-7-1-9-30-70211', 71, '', '', '', '', '', '', '');
-INSERT INTO chief_complaint_phrases VALUES (3, '腰痛'), (3, '腰痛伴下肢麻木'), (1, '颈部疼痛'), (1, '肩部疼痛、活动受限'), (6, '膝关节疼痛');
+INSERT INTO chief_complaint_phrases VALUES (0, '头痛'), (0, '头晕、头胀'), (3, '腰痛'), (3, '腰痛伴下肢麻木'), (1, '颈部疼痛'), (1, '肩部疼痛、活动受限'), (6, '膝关节疼痛');
 INSERT INTO diagnosis_phrases VALUES (3, '腰椎间盘突出症'), (3, '腰肌劳损'), (1, '颈椎病'), (1, '肩周炎');
 INSERT INTO prescription_phrases VALUES (3, '腰部推拿，每日一次，十次为一疗程。');
 INSERT INTO address_phrases VALUES ('城东区和平路'), ('城南区幸福里');
@@ -271,7 +274,14 @@ if [ -n "$SHOWN" ]; then
   # A right click in 主诉 opens the quick phrases of that field.
   phrase_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 50 10 3; }
   step phrase-picker '^快捷短语' "快捷短语 (right click in 主诉 of 新建病例)" phrase_picker
-  [ -n "$SHOWN" ] && close_window "$SHOWN"
+  if [ -n "$SHOWN" ]; then
+    # A double click on the first phrase gathers it into the box below; the picture shows that.
+    focus "$SHOWN"
+    click_at "$SHOWN" 40 3
+    xdotool click --repeat 2 --delay 100 1
+    window_shown "$SHOWN" && shoot phrase-picker "$SHOWN"
+    close_window "$SHOWN"
+  fi
   template_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 5 95; }
   step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
   [ -n "$SHOWN" ] && close_window "$SHOWN"
@@ -279,14 +289,14 @@ if [ -n "$SHOWN" ]; then
   close_new_windows
 fi
 
-# The patient 王建国, found by his telephone number: the list then holds him alone, selected.
-focus "$MAIN"
-click_at "$MAIN" 20 7
-xdotool type --delay 80 13812345678
-keys Return
-sleep 1
+# The buttons below the list act on the patient chosen in it: 王建国, its first row.
+select_patient() {
+  focus "$MAIN"
+  click_at "$MAIN" 10 22
+  sleep 0.5
+}
 
-case_view() { focus "$MAIN"; click_at "$MAIN" 10 20; keys Return; }
+case_view() { select_patient; keys Return; }
 # The viewer has no title of its own, so the window manager shows the program's name.
 step case-view "^\$|^$TITLE\$" "病例查看 (Enter on a patient)" case_view
 if [ -n "$SHOWN" ]; then
@@ -303,7 +313,7 @@ if [ -n "$SHOWN" ]; then
   # 打印/导出 asks first and then shows the report library's preview.
   report_preview() {
     focus "$CASE_VIEW"
-    click_at "$CASE_VIEW" 8 95
+    click_at "$CASE_VIEW" 8 93
     local question
     for question in 1 2 3 4 5 6 7 8 9 10; do
       xdotool search --onlyvisible --name '^提示$' >/dev/null 2>&1 && { keys Return; break; }
@@ -318,7 +328,7 @@ if [ -n "$SHOWN" ]; then
 fi
 
 # Buttons whose Alt key the menus share: the first press puts the focus on the button, Space presses it.
-add_case() { focus "$MAIN"; keys alt+a space; }
+add_case() { select_patient; keys alt+a space; }
 add_case_answered() {
   add_case
   sleep 1
@@ -332,11 +342,11 @@ add_case_answered() {
 step add-case '^患者：.*；病例记录增加$' "增加病例记录 (Alt+A)" add_case_answered
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-edit_patient() { focus "$MAIN"; keys alt+g; }
+edit_patient() { select_patient; keys alt+g; }
 step edit-patient '^修改患者基本信息$' "修改患者基本信息 (Alt+G)" edit_patient
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-disposal_form() { focus "$MAIN"; keys alt+p space; }
+disposal_form() { select_patient; keys alt+p space; }
 step disposal-form '^打印处置单$' "打印处置单 (Alt+P)" disposal_form
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
@@ -344,7 +354,12 @@ case_query() { focus "$MAIN"; keys alt+c; }
 step case-query '^病例高级查询$' "病例高级查询 (Alt+C)" case_query
 if [ -n "$SHOWN" ]; then
   CASE_QUERY=$SHOWN
-  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 30; keys Return; }
+  # 查询 at the top right lists today's cases; the picture is taken again with them.
+  focus "$CASE_QUERY"
+  click_at "$CASE_QUERY" 93 6
+  sleep 1
+  shoot case-query "$CASE_QUERY"
+  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 17; keys Return; }
   step case-info '^病例信息$' "病例信息 (Enter on a case of 病例高级查询)" case_info
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$CASE_QUERY"
@@ -362,7 +377,7 @@ templates() { menu_item 1 1; }
 step templates "模板|^\$|^$TITLE\$" "病例模板管理 (选项 → 病例模板管理)" templates
 if [ -n "$SHOWN" ]; then
   TEMPLATES=$SHOWN
-  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" 10 95; }
+  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" 6 93; }
   step add-template '^添加病例模板$' "添加病例模板 (病例模板管理 → 添加模板)" add_template
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$TEMPLATES"
@@ -382,7 +397,7 @@ step doctors '^医师管理$' "医师管理 (选项 → 医师管理)" doctors
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
 print_settings() { menu_item 1 5; }
-step print-settings "^\$|^$TITLE\$" "打印内容设置 (选项 → 打印内容设置)" print_settings
+step print-settings "^ *\$|^$TITLE\$" "打印内容设置 (选项 → 打印内容设置)" print_settings
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
 about() { menu_item 2 3; }
