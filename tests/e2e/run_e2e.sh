@@ -443,32 +443,58 @@ new_wide_window() {
 }
 program_pids_of() { pgrep -f "^$1/qarn\$"; }
 
-backup_restore() {
-  begin_case
-  local run backups="$WORK/backups"
-  run=$(new_run_dir_with_doctor restore)
+# A program whose settings name a backup folder, started with a doctor; sets run, pid and backups.
+start_with_backup_folder() {
+  backups="$WORK/backups-$1"
+  run=$(new_run_dir_with_doctor "$1")
   mkdir -p "$backups" "$run/资源数据"
   printf '[数据库]\r\n备份目录=%s\r\n' "$backups" | iconv -f UTF-8 -t GB18030 >"$run/资源数据/qarn_setting.ini"
   start_program "$run"
-  local pid=$LAST_PID db="$run/sqlite/qarn_Case_data.db"
-  wait_until main_window_shown || { fail "restore: no main window"; stop_program "$pid"; return; }
-  local main backup
+  pid=$LAST_PID
+  wait_until main_window_shown
+}
+
+# Opens 选项 → 数据备份还原设置, the fourth item, and sets backup to its window.
+open_backup_window() {
+  local main before shown
   main=$(xdotool search --onlyvisible --name "^$TITLE\$" | head -1)
   xdotool windowfocus --sync "$main"
-  # 选项 → 数据备份还原设置, the fourth item. 打印处置单 shares Alt+P, so the first press may only
-  # focus that button; the menu opens as a window of its own.
   # The tray icon is a window too: it must be counted before the menu is looked for.
   [ -n "$TRAYER_PID" ] && wait_until tray_icon_embedded
-  local before shown
   before=$(program_windows)
   shown=$(xdotool search --onlyvisible --classname '^qarn$')
+  # 打印处置单 shares Alt+P, so the first press may only focus that button; the menu opens as a
+  # window of its own.
   xdotool key alt+p
   wait_until eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
-  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || fail "restore: the 选项 menu did not open"
+  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || return 1
   xdotool key Down Down Down Return
   # BackupWindow has no title of its own: it is the new wide window of the program.
-  wait_until eval 'backup=$(new_wide_window "$shown")' && [ -n "$backup" ] ||
-    { fail "restore: no backup window"; stop_program "$pid"; return; }
+  wait_until eval 'backup=$(new_wide_window "$shown")' && [ -n "$backup" ]
+}
+
+# After a restore or a wipe the program ends with code 0 and starts again from its own path.
+expect_restart() {
+  wait_until process_gone "$pid" || fail "$1: the program did not end for the restart"
+  local code
+  wait "$pid"; code=$?
+  [ "$code" -eq 0 ] || fail "$1: the program ended with code $code"
+  # The restarted program is no child of this script; it is found by its path.
+  wait_until program_pids_of "$run" || fail "$1: the program did not start again"
+}
+
+stop_restarted() {
+  local again
+  for again in $(program_pids_of "$run"); do kill "$again"; done
+  wait_until eval '! program_pids_of "$run"' || fail "$1: the restarted program did not end"
+}
+
+backup_restore() {
+  begin_case
+  local run pid backups backup
+  start_with_backup_folder restore || { fail "restore: no main window"; stop_program "$pid"; return; }
+  local db="$run/sqlite/qarn_Case_data.db"
+  open_backup_window || { fail "restore: no backup window"; stop_program "$pid"; return; }
   # The folder box has the focus; 立即备份 is five steps on, 还原备份数据 one more.
   xdotool windowfocus --sync "$backup" key Tab Tab Tab Tab Tab Return
   if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "restore: no 备份成功"; fi
@@ -487,25 +513,47 @@ backup_restore() {
     fail "restore: no file dialog"
   fi
   if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "restore: no 还原成功"; fi
-  wait_until process_gone "$pid" || fail "restore: the program did not end for the restart"
-  local code
-  wait "$pid"; code=$?
-  [ "$code" -eq 0 ] || fail "restore: the program ended with code $code"
-  # The restarted program is no child of this script; it is found by its path.
-  wait_until program_pids_of "$run" || fail "restore: the program did not start again"
+  expect_restart restore
   wait_until main_window_shown || fail "restore: the restarted program shows no main window"
   local names
   names=$(sqlite3 "file:$db?mode=ro" "select count(*) from patient_info where name = '李四'" 2>&1)
   [ "$names" = 0 ] || fail "restore: the patient added after the backup is still there ($names)"
   [ -e "$run/files" ] && fail "restore: the replaced data went into the run folder"
-  local again
-  for again in $(program_pids_of "$run"); do kill "$again"; done
-  wait_until eval '! program_pids_of "$run"' || fail "restore: the restarted program did not end"
+  stop_restarted restore
   end_case "a backup restored brings the program back without later data"
 }
 
+# --- 清空全部数据 after its three questions: the restart starts empty, asks for a doctor, keeps settings --
+backup_wipe() {
+  begin_case
+  local run pid backups backup
+  start_with_backup_folder wipe || { fail "wipe: no main window"; stop_program "$pid"; return; }
+  local db="$run/sqlite/qarn_Case_data.db"
+  sqlite3 "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
+  open_backup_window || { fail "wipe: no backup window"; stop_program "$pid"; return; }
+  # 清空全部数据 is seven steps on from the folder box.
+  xdotool windowfocus --sync "$backup" key Tab Tab Tab Tab Tab Tab Tab Return
+  local title
+  for title in 重要提示 重要提示 最后提示; do
+    if wait_until window_named "^$title\$"; then press_enter_on "^$title\$"; else fail "wipe: no question $title"; fi
+    wait_until eval '! window_named "^$title\$"'
+  done
+  if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "wipe: no 已清空"; fi
+  expect_restart wipe
+  # An empty database has no doctor: the start reminds of one.
+  wait_until window_named '^提示$' || fail "wipe: the restarted program did not ask for a doctor"
+  local rows
+  rows=$(sqlite3 "file:$db?mode=ro" "select (select count(*) from patient_info) + (select count(*) from doctors)" 2>&1)
+  [ "$rows" = 0 ] || fail "wipe: the database still holds $rows patients and doctors"
+  iconv -f GB18030 -t UTF-8 "$run/资源数据/qarn_setting.ini" | grep -qx "备份目录=$backups"$'\r' ||
+    fail "wipe: the settings lost the backup folder"
+  stop_restarted wipe
+  end_case "清空全部数据 restarts with no patients and no doctors and keeps the settings"
+}
+
 CASES=(first_start second_copy after_crash missing_library damaged_database hot_key
-       hot_key_with_open_window close_asks print_new_case phrase_picker backup_restore)
+       hot_key_with_open_window close_asks print_new_case phrase_picker backup_restore
+       backup_wipe)
 TRAY_CASES=(tray_click tray_exit)
 case_known() {
   local name
