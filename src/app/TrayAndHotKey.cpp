@@ -20,8 +20,8 @@ void handleTrayActivation(MainWindow& window, QSystemTrayIcon::ActivationReason 
 
 void handleHotKey(MainWindow& window, int id) {
     if (id == 0 || id != window.values().hotKeyId) return;
-    // Whether the program is on screen decides, not the minimized state alone: without a window
-    // manager a hidden window need not report itself minimized.
+    // Whether the program is on screen decides: hidden into the tray, minimized by the user or
+    // maximized, it comes back in its normal state; otherwise it goes into the tray.
     if (!window.isVisible() || window.isMinimized() || window.isMaximized()) {
         showPrograms();
     } else {

@@ -89,10 +89,11 @@ QList<QWidget*> openWindowsOfSet() {
 
 void hidePrograms() {
     const QList<QWidget*> windows = openWindowsOfSet();
+    // MainWindow is only hidden, not minimized as well: under X11 the minimized state comes back
+    // late from the server after the window is shown again, and the next press would then show an
+    // already shown program instead of hiding it.
     for (QWidget* window : windows) {
-        if (window->objectName() != mainWindowName) continue;
-        window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        hideWindow(window);
+        if (window->objectName() == mainWindowName) hideWindow(window);
     }
     for (QWidget* window : windows) {
         if (window->objectName() != mainWindowName && window->isVisible()) hideWindow(window);

@@ -40,7 +40,6 @@ TEST_F(HotKeyTest, ActsByTheStateOfMainWindow) {
         press();
         if (c.hides) {
             EXPECT_FALSE(window.isVisible()) << c.name;
-            EXPECT_TRUE(window.isMinimized()) << c.name;
         } else {
             EXPECT_TRUE(shownNormal()) << c.name;
         }

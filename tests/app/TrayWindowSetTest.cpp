@@ -58,7 +58,7 @@ TEST_F(TrayWindowSetTest, HidesAndShowsTheOpenWindowsOfTheSetInItsOrder) {
     hidePrograms();
     const QString setOrder = QStringLiteral("MainWindow EditCaseWindow CaseViewWindow BackupWindow ClinicInfoWindow");
     EXPECT_EQ(log.hidden.join(' ').toStdString(), setOrder.toStdString());
-    EXPECT_TRUE(window.isMinimized());
+    EXPECT_FALSE(window.isMinimized());
     for (const auto& dialog : dialogs) EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
 
     showPrograms();

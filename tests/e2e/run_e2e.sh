@@ -241,17 +241,43 @@ program_windows() { xdotool search --onlyvisible --classname '^qarn$' | wc -l; }
 tray_icon_embedded() { [ "$(program_windows)" -ge 2 ]; }
 tray_menu_open() { [ "$(program_windows)" -ge 3 ]; }
 
+# Thirty presses in a row each hide or show the program; none is lost.
+hot_key_presses() {
+  local press lost=0
+  for press in $(seq 1 30); do
+    if [ $((press % 2)) = 1 ]; then
+      xdotool key ctrl+shift+comma
+      wait_until main_window_hidden || { lost=$((lost + 1)); echo "press $press did not hide"; }
+    else
+      xdotool key ctrl+shift+comma
+      wait_until main_window_shown || { lost=$((lost + 1)); echo "press $press did not show"; }
+    fi
+  done
+  [ "$lost" -eq 0 ]
+}
+
 hot_key() {
   begin_case
   start_ready_program hotkey || { fail "hot key: no main window"; stop_program "$LAST_PID"; return; }
   local pid=$LAST_PID
-  xdotool key ctrl+shift+comma
-  wait_until main_window_hidden || fail "hot key: the program was not hidden"
+  hot_key_presses || fail "hot key: presses were lost"
   kill -0 "$pid" 2>/dev/null || fail "hot key: the program ended"
-  xdotool key ctrl+shift+comma
-  wait_until main_window_shown || fail "hot key: the program did not come back"
   stop_program "$pid"
-  end_case "hot key hides and shows"
+  end_case "hot key hides and shows, thirty times"
+}
+
+hot_key_under_window_manager() {
+  begin_case
+  openbox >"$WORK/openbox.log" 2>&1 &
+  local wm=$!
+  start_ready_program hotkeywm || { fail "hot key with openbox: no main window"; stop_program "$LAST_PID"; kill "$wm"; return; }
+  local pid=$LAST_PID
+  # The window manager maps the window some time after the program shows it.
+  sleep 1
+  hot_key_presses || fail "hot key with openbox: presses were lost"
+  stop_program "$pid"
+  kill "$wm"; wait "$wm" 2>/dev/null
+  end_case "hot key hides and shows under a window manager, thirty times"
 }
 
 # A window opened modally goes into the tray with the program and comes back still open.
@@ -551,7 +577,7 @@ backup_wipe() {
   end_case "清空全部数据 restarts with no patients and no doctors and keeps the settings"
 }
 
-CASES=(first_start second_copy after_crash missing_library damaged_database hot_key
+CASES=(first_start second_copy after_crash missing_library damaged_database hot_key hot_key_under_window_manager
        hot_key_with_open_window close_asks print_new_case phrase_picker backup_restore
        backup_wipe)
 TRAY_CASES=(tray_click tray_exit)
