@@ -14,6 +14,7 @@
 #include "patients/PatientListModel.h"
 #include "phrases/PhraseOpeners.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/TrayDuringModal.h"
 #include "printing/PrintOpeners.h"
 #include "templates/TemplateOpeners.h"
 #include "ui/EnterAsClick.h"
@@ -184,6 +185,7 @@ void MainWindow::showTrayIcon() {
     trayIcon_->setObjectName(QStringLiteral("托盘图标"));
     trayIcon_->setToolTip(QStringLiteral("qarn病例管理系统"));
     attachTrayIcon(*this, *trayIcon_);
+    new TrayDuringModal(*trayIcon_);
     trayIcon_->show();
 }
 

@@ -311,6 +311,29 @@ tray_click() {
   end_case "tray click hides and shows"
 }
 
+# While a modal window is open the icon still hides and shows the program, and its menu opens.
+tray_click_with_open_window() {
+  begin_case
+  local run
+  run=$(new_run_dir traymodal)
+  start_program "$run"
+  local pid=$LAST_PID
+  if wait_until window_named '^提示$'; then press_enter_on '^提示$'; else fail "tray with open window: no reminder"; fi
+  wait_until window_named '^医师管理$' || { fail "tray with open window: no 医师管理"; stop_program "$pid"; return; }
+  wait_until eval '[ "$(program_windows)" -ge 3 ]' || fail "tray with open window: no tray icon"
+  click_tray_icon 1
+  wait_until eval '! window_named "^医师管理\$" && main_window_hidden' || fail "tray with open window: not hidden"
+  click_tray_icon 1
+  wait_until eval 'window_named "^医师管理\$" && main_window_shown' || fail "tray with open window: not back"
+  local before
+  before=$(program_windows)
+  click_tray_icon 3
+  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || fail "tray with open window: no menu"
+  xdotool key Escape
+  stop_program "$pid"
+  end_case "the tray icon works while a modal window is open"
+}
+
 tray_exit() {
   begin_case
   start_ready_program trayexit || { fail "tray exit: no main window"; stop_program "$LAST_PID"; return; }
@@ -580,7 +603,7 @@ backup_wipe() {
 CASES=(first_start second_copy after_crash missing_library damaged_database hot_key hot_key_under_window_manager
        hot_key_with_open_window close_asks print_new_case phrase_picker backup_restore
        backup_wipe)
-TRAY_CASES=(tray_click tray_exit)
+TRAY_CASES=(tray_click tray_exit tray_click_with_open_window)
 case_known() {
   local name
   for name in "${CASES[@]}" "${TRAY_CASES[@]}"; do [ "$name" = "$1" ] && return 0; done
