@@ -40,7 +40,9 @@ const QString hintText = QStringLiteral(
 
 const QString zipFilter = QStringLiteral("备份文件(*.zip)");
 
-constexpr QSize buttonSize(220, 56);
+// The least size of the six buttons of the bottom row, which share the width of the window: their row
+// still fits a small laptop screen.
+constexpr QSize buttonSize(180, 56);
 
 bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
     return showMessage({text, title, icon, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;

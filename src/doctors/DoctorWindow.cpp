@@ -9,6 +9,7 @@
 #include "ui/GbkInputLimit.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -46,8 +47,7 @@ DoctorWindow::DoctorWindow(ClinicRecords& records, QWidget* parent) : QDialog(pa
     records_.selectTable(DoctorsTable);
     employeeIdBox_->setText(defaultEmployeeNumber(records_.cursor.count()));
     reloadList();
-    move(50, 50);
-    resize(1464, 657);
+    placeWindow(*this, QSize(1464, 657));
 }
 
 void DoctorWindow::buildControls() {

@@ -31,12 +31,12 @@ QStringList fromLiterals(std::initializer_list<const char16_t*> literals) {
 
 constexpr int lineBoxHeight = 40;
 
-QLabel* addLabelled(QGridLayout& grid, int row, int column, const QString& caption, QWidget* box) {
+QLabel* addLabelled(QGridLayout& grid, int row, int column, const QString& caption, QWidget* box, int columnSpan = 1) {
     auto* label = new QLabel(caption + QStringLiteral("："), grid.parentWidget());
     label->setBuddy(box);
     box->setAccessibleName(caption);
     grid.addWidget(label, row, column * 2, Qt::AlignRight | Qt::AlignVCenter);
-    grid.addWidget(box, row, column * 2 + 1);
+    grid.addWidget(box, row, column * 2 + 1, 1, columnSpan);
     return label;
 }
 
@@ -150,7 +150,8 @@ CaseControls buildCaseControls(QWidget* parent) {
         auto* text = new QTextEdit(c.panel);
         text->setObjectName(QString::fromUtf16(caseTextFields[i].objectName));
         text->setAcceptRichText(false);
-        text->setMinimumSize(380, 64);
+        // Narrow enough that both columns beside the patient data fit a small laptop screen.
+        text->setMinimumSize(300, 64);
         c.texts[i] = text;
         addLabelled(*grid, static_cast<int>(i) / 2, static_cast<int>(i) % 2, caption, text);
     }
@@ -174,7 +175,9 @@ CaseControls buildCaseControls(QWidget* parent) {
     row->addWidget(new QLabel(QStringLiteral("时"), time));
     row->addWidget(c.minute, 1);
     row->addWidget(new QLabel(QStringLiteral("分"), time));
-    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time);
+    // The date in its large font with the hour and minute is wider than one text column; it takes
+    // the row's free space to the right instead of widening the column.
+    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time, 3);
     c.visitDate->setAccessibleName(QStringLiteral("就诊日期"));
 
     for (QTextEdit* text : c.texts) applySharedEditFormat(*text);

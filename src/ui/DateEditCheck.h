@@ -23,7 +23,8 @@ QString dateBoxReplacement(const QString& text, DateBoxKind kind, const QDateTim
 // focus back. True when the box kept its text.
 bool validateDateEdit(QLineEdit& box, DateBoxKind kind);
 
-// Runs validateDateEdit whenever the box loses the focus.
+// Runs validateDateEdit whenever the box loses the focus, and keeps the box wide enough for the
+// widest text of its kind.
 void installDateEditCheck(QLineEdit& box, DateBoxKind kind);
 
 }  // namespace qarn

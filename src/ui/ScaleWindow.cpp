@@ -1,6 +1,7 @@
 #include "ui/ScaleWindow.h"
 
 #include "ui/ScaleGeometry.h"
+#include "ui/ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QWidget>
 
 namespace qarn {
@@ -49,12 +49,7 @@ void scaleTree(QWidget& widget, int numerator, int denominator, bool isRoot) {
         }
     }
     if (isRoot && widget.isWindow()) {
-        const QRect outer = widget.frameGeometry();
-        QRect target = scaledTopLevelRect(outer, clientSize(widget), numerator, denominator);
-        if (QScreen* screen = widget.screen()) target = fittedToArea(target, screen->availableGeometry());
-        const QSize frameExtra = outer.size() - widget.size();
-        widget.move(target.topLeft());
-        widget.resize(target.size() - frameExtra);
+        fitIntoScreen(widget, scaledTopLevelRect(widget.frameGeometry(), clientSize(widget), numerator, denominator));
     } else if (!placedByLayout(widget)) {
         widget.setGeometry(scaledChildRect(widget.geometry(), numerator, denominator));
     }

@@ -127,7 +127,8 @@ TEST(ScaleTopLevel, WindowLargerThanTheScreenIsFittedToIt) {
     window.setGeometry(50, 50, available.width(), available.height());
     scaleWindow(window, 100, 144, true);
     EXPECT_TRUE(available.contains(window.frameGeometry())) << window.frameGeometry().width();
-    EXPECT_EQ(window.size(), available.size());
+    // All of the screen but the room kept for the frame the window manager adds when it is shown.
+    EXPECT_EQ(window.size(), available.size() - QSize(8, 36));
 }
 
 }  // namespace

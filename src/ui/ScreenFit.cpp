@@ -1,0 +1,86 @@
+#include "ui/ScreenFit.h"
+
+#include "ui/ScaleGeometry.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QMargins>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace qarn {
+namespace {
+
+QRect& areaForTesting() {
+    static QRect area;
+    return area;
+}
+
+// The window manager's frame is known only once the window is on the screen; until then room is kept
+// for a usual title bar and border, so that the frame it adds later does not leave the screen.
+QMargins frameMargins(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect client = window.geometry();
+    if (outer != client) {
+        return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                outer.bottom() - client.bottom()};
+    }
+    return {4, 32, 4, 4};
+}
+
+// The least client size the window's controls need, its layout brought up to date first.
+QSize leastClientSize(QWidget& window) {
+    if (window.layout()) window.layout()->activate();
+    return window.minimumSizeHint().expandedTo(window.minimumSize());
+}
+
+bool fitsInto(const QSize& size, const QSize& room) {
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// The last resort for a screen smaller than the window's controls need: its content moves into a
+// scroll area, so that nothing lies out of reach. Only a dialog laid out by one layout can do so.
+void scrollContent(QWidget& window) {
+    QLayout* content = window.layout();
+    if (!content || qobject_cast<QMainWindow*>(&window)) return;
+    auto* inner = new QWidget;
+    inner->setLayout(content);  // takes the layout and its controls from the window
+    auto* scroll = new QScrollArea(&window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(inner);
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+}  // namespace
+
+QRect availableScreenArea(const QWidget& window) {
+    if (areaForTesting().isValid()) return areaForTesting();
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void setAvailableScreenAreaForTesting(const QRect& area) { areaForTesting() = area; }
+
+void fitIntoScreen(QWidget& window, const QRect& wantedOuter) {
+    const QRect area = availableScreenArea(window);
+    const QSize frameExtra = window.frameGeometry().size() - window.size();
+    QSize client = wantedOuter.size() - frameExtra;
+    if (area.isValid()) {
+        const QMargins frame = frameMargins(window);
+        const QSize room = area.marginsRemoved(frame).size();
+        if (!fitsInto(leastClientSize(window), room)) scrollContent(window);
+        client = client.boundedTo(room).expandedTo(leastClientSize(window));
+        const QRect outer = fittedToArea(QRect(wantedOuter.topLeft(), client.grownBy(frame)), area);
+        window.move(outer.topLeft());
+    } else {
+        window.move(wantedOuter.topLeft());
+    }
+    window.resize(client);
+}
+
+}  // namespace qarn

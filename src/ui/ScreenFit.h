@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace qarn {
+
+// The part of the window's screen that windows may cover: the screen without its task bars.
+QRect availableScreenArea(const QWidget& window);
+// Tests give the program a screen of their own size; an empty rectangle returns to the real screen.
+void setAvailableScreenAreaForTesting(const QRect& area);
+
+// Places a top-level window at the outer rectangle it asked for, as far as the screen lets it: moved
+// and shrunk into the available area, frame included, and never below the least size its layout
+// needs. A window whose layout needs more than the screen has is shown in a scroll area instead, so
+// that every control can still be reached.
+void fitIntoScreen(QWidget& window, const QRect& wantedOuter);
+
+}  // namespace qarn

@@ -1,0 +1,234 @@
+#include "app/MainWindow.h"
+#include "app/ProgramValues.h"
+#include "app/Startup.h"
+#include "backup/BackupWindow.h"
+#include "datastore/SettingsKeys.h"
+#include "cases/AddCaseWindow.h"
+#include "cases/CaseInfoWindow.h"
+#include "cases/CaseQueryWindow.h"
+#include "cases/CaseViewWindow.h"
+#include "cases/EditCaseWindow.h"
+#include "cases/OverviewWindow.h"
+#include "doctors/DoctorWindow.h"
+#include "patients/EditPatientWindow.h"
+#include "patients/NewCaseWindow.h"
+#include "phrases/PhrasePickerWindow.h"
+#include "phrases/PhraseSettingsWindow.h"
+#include "printing/ClinicInfoWindow.h"
+#include "printing/DisposalFormWindow.h"
+#include "printing/PrintSettingsWindow.h"
+#include "support/Seams.h"
+#include "support/Seeding.h"
+#include "templates/AddTemplateWindow.h"
+#include "templates/TemplatePickerWindow.h"
+#include "templates/TemplateWindow.h"
+#include "ui/EditFormat.h"
+#include "ui/ScaleWindow.h"
+#include "ui/ScreenFit.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <functional>
+#include <memory>
+
+namespace qarn::test {
+namespace {
+
+const QString patientId = QStringLiteral("2024-3-5-9-7-3123456");
+// The widest date a date box shows.
+const QString widestDate = QStringLiteral("2024年12月28日");
+
+// The controls a user works with carry these prefixes; the frames and splitters around them do not.
+bool isControl(const QWidget& widget) {
+    static const QStringList prefixes = {QStringLiteral("按钮_"),   QStringLiteral("编辑框_"), QStringLiteral("列表框_"),
+                                         QStringLiteral("组合框_"), QStringLiteral("选择框_"), QStringLiteral("树型框_"),
+                                         QStringLiteral("标签_")};
+    for (const QString& prefix : prefixes) {
+        if (widget.objectName().startsWith(prefix)) return true;
+    }
+    return false;
+}
+
+QString text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The room a date or time box leaves its text.
+int textRoom(QWidget& box) {
+    if (auto* line = qobject_cast<QLineEdit*>(&box)) {
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        option.lineWidth = line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line);
+        const QMargins margins = line->textMargins();
+        return line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line).width() - 4 - margins.left() -
+               margins.right();
+    }
+    auto& list = static_cast<QComboBox&>(box);
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.editable = list.isEditable();
+    option.frame = list.hasFrame();
+    option.subControls = QStyle::SC_All;
+    return list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list).width();
+}
+
+bool isDateOrTimeBox(const QWidget& widget) {
+    const QString name = widget.objectName();
+    return (qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget)) &&
+           (name.contains(QStringLiteral("日期")) || name.endsWith(QStringLiteral("小时")) ||
+            name.endsWith(QStringLiteral("分钟")));
+}
+
+// Everything that keeps a user from seeing or reaching a control of the window.
+QStringList faultsOf(QWidget& window, const QRect& available) {
+    QStringList faults;
+    if (!available.contains(window.frameGeometry())) {
+        faults << QStringLiteral("window at %1 outside %2").arg(text(window.frameGeometry()), text(available));
+    }
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!isControl(*control) || !control->isVisibleTo(&window)) continue;
+        const QRect rect(control->mapTo(&window, QPoint(0, 0)), control->size());
+        // Each parent up to the window clips it: a control scrolled or pushed out of any of them is cut.
+        QRect visible = window.rect();
+        for (QWidget* parent = control->parentWidget(); parent != &window; parent = parent->parentWidget()) {
+            visible &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+        }
+        if (!visible.contains(rect)) faults << QStringLiteral("%1 at %2 cut").arg(control->objectName(), text(rect));
+        if (isDateOrTimeBox(*control)) {
+            const QString shown = qobject_cast<QLineEdit*>(control) ? static_cast<QLineEdit*>(control)->text()
+                                                                     : static_cast<QComboBox*>(control)->currentText();
+            const int needed = control->fontMetrics().horizontalAdvance(shown);
+            if (needed > textRoom(*control)) {
+                faults << QStringLiteral("%1 cuts \"%2\" (%3 of %4)")
+                              .arg(control->objectName(), shown)
+                              .arg(textRoom(*control))
+                              .arg(needed);
+            }
+        }
+    }
+    return faults;
+}
+
+// Date boxes show the widest date (with the time where they hold one), time lists their last entry,
+// as a user may make them.
+void fillWidestTimes(QWidget& window) {
+    for (auto* box : window.findChildren<QLineEdit*>()) {
+        if (!isDateOrTimeBox(*box)) continue;
+        const bool withTime = box->text().contains(QStringLiteral("时"));
+        box->setText(withTime ? widestDate + QStringLiteral("23时59分") : widestDate);
+    }
+    for (auto* list : window.findChildren<QComboBox*>()) {
+        if (!isDateOrTimeBox(*list)) continue;
+        if (list->count() == 0) {
+            list->addItem(list->objectName().contains(QStringLiteral("日期")) ? widestDate + QStringLiteral("23时59分")
+                                                                               : QStringLiteral("23"));
+        }
+        list->setCurrentIndex(list->count() - 1);
+    }
+}
+
+struct WindowCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> open;
+};
+
+template <typename Window, typename... Args>
+std::function<std::unique_ptr<QWidget>()> opener(Args... args) {
+    return [=] { return std::unique_ptr<QWidget>(std::make_unique<Window>(program(), args...)); };
+}
+
+const std::vector<WindowCase>& windowCases() {
+    static const std::vector<WindowCase> cases = {
+        {"MainWindow",
+         [] {
+             auto window = std::make_unique<MainWindow>(program());
+             anchorMainWindowControls(*window);
+             scaleWindow(*window, 100);
+             return std::unique_ptr<QWidget>(std::move(window));
+         }},
+        {"NewCaseWindow", opener<NewCaseWindow>()},
+        {"EditPatientWindow", opener<EditPatientWindow>(patientId)},
+        {"AddCaseWindow", opener<AddCaseWindow>(patientId)},
+        {"EditCaseWindow", opener<EditCaseWindow>(patientId, 1)},
+        {"CaseViewWindow", opener<CaseViewWindow>(patientId)},
+        {"CaseQueryWindow", opener<CaseQueryWindow>()},
+        {"CaseInfoWindow", opener<CaseInfoWindow>(patientId, 1)},
+        {"OverviewWindow", opener<OverviewWindow>()},
+        {"DoctorWindow", opener<DoctorWindow>()},
+        {"PrintSettingsWindow", opener<PrintSettingsWindow>()},
+        {"ClinicInfoWindow",
+         [] {
+             // The window reads and writes through the settings it is given, which outlive it.
+             static std::unique_ptr<Settings> settings;
+             settings = std::make_unique<Settings>(program().settings());
+             return std::unique_ptr<QWidget>(std::make_unique<ClinicInfoWindow>(*settings));
+         }},
+        {"DisposalFormWindow", opener<DisposalFormWindow>(patientId)},
+        {"PhrasePickerWindow", opener<PhrasePickerWindow>(0)},
+        {"PhraseSettingsWindow", opener<PhraseSettingsWindow>()},
+        {"AddTemplateWindow", opener<AddTemplateWindow>(0)},
+        {"TemplateWindow", opener<TemplateWindow>()},
+        {"TemplatePickerWindow", opener<TemplatePickerWindow>()},
+        {"BackupWindow", opener<BackupWindow>()},
+    };
+    return cases;
+}
+
+class WindowsFitTheScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Patient patient;
+        patient.name = QStringLiteral("欧阳晓明");
+        patient.medicalRecordId = patientId;
+        seedPatient(program().database, patient);
+        CaseRecord record;
+        record.medicalRecordId = patientId;
+        record.doctor = QStringLiteral("张医师");
+        record.visitDate = QStringLiteral("2024-12-28 23:59:00");
+        seedCase(program().database, record);
+        seedDoctor(program().database, QStringLiteral("张医师"));
+        // As the program runs: text boxes in their large font, the case windows with their print buttons.
+        savedFormat = sharedEditFormat();
+        sharedEditFormat().pointSize = 21;
+        sharedEditFormat().color = Qt::black;
+        program().settings().write(settingkeys::printSection, settingkeys::showPrintButtons, QStringLiteral("1"));
+    }
+    void TearDown() override {
+        setAvailableScreenAreaForTesting(QRect());
+        setScreenDpi(96);
+        sharedEditFormat() = savedFormat;
+    }
+
+    EditFormat savedFormat;
+
+    TestProgram testProgram;
+};
+
+// Every window, on the small screens of common laptops (less a 40 pixel task bar) at 96 and 144 dpi,
+// lies inside the screen with every control whole, and its date and time boxes show their text whole.
+TEST_F(WindowsFitTheScreen, EveryControlIsVisibleOnSmallScreens) {
+    const QSize screens[] = {{1366, 768}, {1280, 720}};
+    for (const QSize& screen : screens) {
+        for (int dpi : {96, 144}) {
+            const QRect available(0, 0, screen.width(), screen.height() - 40);
+            setAvailableScreenAreaForTesting(available);
+            setScreenDpi(dpi);
+            for (const WindowCase& c : windowCases()) {
+                std::unique_ptr<QWidget> window = c.open();
+                fillWidestTimes(*window);
+                window->show();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(faultsOf(*window, available).join(QStringLiteral("; ")).toStdString(), "")
+                    << c.name << " on " << screen.width() << "x" << screen.height() << " at " << dpi << " dpi";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qarn::test
