@@ -174,7 +174,8 @@ CaseControls buildCaseControls(QWidget* parent) {
     row->addWidget(new QLabel(QStringLiteral("时"), time));
     row->addWidget(c.minute, 1);
     row->addWidget(new QLabel(QStringLiteral("分"), time));
-    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time);
+    // The label names the date box, not the row around it, so that it is what the box is called.
+    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time)->setBuddy(c.visitDate);
     c.visitDate->setAccessibleName(QStringLiteral("就诊日期"));
 
     for (QTextEdit* text : c.texts) applySharedEditFormat(*text);
