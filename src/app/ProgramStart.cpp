@@ -6,6 +6,7 @@
 #include "datastore/IntegrityCheck.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Fonts.h"
+#include "ui/KeyboardAndReader.h"
 #include "ui/Messages.h"
 #include "ui/ScaleWindow.h"
 
@@ -46,6 +47,7 @@ int runProgram(int argc, char** argv) {
     installFontSubstitutions();
     setProgramFont(application);
     loadChineseQtTexts(application);
+    installKeyboardAndReaderAids();
 
     resetProgramValues(QCoreApplication::applicationDirPath());
     setProgramEndCleanup(&releaseProgramValues);

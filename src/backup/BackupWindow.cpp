@@ -90,6 +90,7 @@ void BackupWindow::buildControls() {
     auto* hint = new QPlainTextEdit(this);
     hint->setObjectName(QStringLiteral("编辑框_提示"));
     hint->setReadOnly(true);
+    hint->setAccessibleName(QStringLiteral("温馨提示"));
     applySharedEditFormat(*hint);
     hint->setPlainText(QString(hintText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 

@@ -12,6 +12,8 @@ struct ClinicRecords;
 
 // One case of the advanced query with its patient's personal data, as one read-only text to read or copy.
 class CaseInfoWindow : public QDialog {
+    Q_OBJECT
+
 public:
     CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo, QWidget* parent = nullptr);
 

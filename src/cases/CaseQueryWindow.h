@@ -18,6 +18,8 @@ struct ClinicRecords;
 // The cases of all patients visited on a day, in a month or in a range of days, to show, edit,
 // print or delete.
 class CaseQueryWindow : public QDialog {
+    Q_OBJECT
+
 public:
     explicit CaseQueryWindow(ClinicRecords& records, QWidget* parent = nullptr);
 

@@ -16,6 +16,8 @@ struct ClinicRecords;
 // All stored data of one patient as one read-through text, by
 // visit: copy, edit, delete a case, make it a template, print it.
 class CaseViewWindow : public QDialog {
+    Q_OBJECT
+
 public:
     CaseViewWindow(ClinicRecords& records, const QString& medicalRecordId, QWidget* parent = nullptr);
 

@@ -19,6 +19,8 @@ struct ClinicRecords;
 // Changes one case of a patient: the case at a record number of `cases`, stored again under the
 // patient's case-record number.
 class EditCaseWindow : public QDialog {
+    Q_OBJECT
+
 public:
     EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
                    QWidget* parent = nullptr);

@@ -12,6 +12,8 @@ struct ClinicRecords;
 
 // The clinic's registered data and the size of the stored records, as one read-only text.
 class OverviewWindow : public QDialog {
+    Q_OBJECT
+
 public:
     explicit OverviewWindow(ClinicRecords& records, QWidget* parent = nullptr);
 

@@ -80,6 +80,7 @@ void DoctorWindow::buildControls() {
 
     list_ = new QTableWidget(0, 6, this);
     list_->setObjectName(QStringLiteral("列表框_医师信息"));
+    list_->setAccessibleName(QStringLiteral("医师信息"));
     list_->setHorizontalHeaderLabels({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("手机号"),
                                       QStringLiteral("工号"), QStringLiteral("身份证号"), QStringLiteral("特长")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,7 +95,6 @@ void DoctorWindow::buildControls() {
     const auto addField = [fields](int row, const QString& caption, QWidget* input) {
         auto* label = new QLabel(caption);
         label->setBuddy(input);
-        input->setAccessibleName(caption);
         fields->addWidget(label, row, 0);
         fields->addWidget(input, row, 1);
     };

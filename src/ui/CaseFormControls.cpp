@@ -176,8 +176,9 @@ CaseControls buildCaseControls(QWidget* parent) {
     row->addWidget(c.minute, 1);
     row->addWidget(new QLabel(QStringLiteral("分"), time));
     // The date in its large font with the hour and minute is wider than one text column; it takes
-    // the row's free space to the right instead of widening the column.
-    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time, 3);
+    // the row's free space to the right instead of widening the column. The label names the date
+    // box, not the row around it, so that it is what the box is called.
+    addLabelled(*grid, 6, 0, QStringLiteral("就诊日期"), time, 3)->setBuddy(c.visitDate);
     c.visitDate->setAccessibleName(QStringLiteral("就诊日期"));
 
     for (QTextEdit* text : c.texts) applySharedEditFormat(*text);

@@ -414,9 +414,10 @@ print_new_case() {
   xdotool type --delay 30 '13800138000'
   xdotool key Tab Tab Tab Tab
   xdotool type --delay 200 '腰痛三天'
-  # Back through the patient boxes to the buttons at the end of the chain: 打印病例 is the 13th.
+  # Back through the patient boxes to the buttons at the end of the chain, which runs left to right
+  # (导入病例模板, 确定添加, 打印病例, 打印处置单, 取消): 打印病例 is the 12th.
   xdotool key --delay 20 shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
-    shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
+    shift+Tab shift+Tab shift+Tab shift+Tab Return
   # No clinic name yet: the question is answered No, the confirmation Yes.
   if wait_until window_named '^信息：$'; then
     focus_window_named '^信息：$' && xdotool key Escape

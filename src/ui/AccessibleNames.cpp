@@ -1,0 +1,78 @@
+#include "ui/AccessibleNames.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QString>
+
+namespace qarn {
+
+QString nameFromLabel(const QString& labelText) {
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)"));
+    QString name = labelText;
+    name.remove(accelerator);
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove(QLatin1Char('&'));
+    name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    name = name.trimmed();
+    while (name.endsWith(QStringLiteral("：")) || name.endsWith(QLatin1Char(':'))) name.chop(1);
+    return name.trimmed();
+}
+
+void nameControlsFromLabels(QWidget& window) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        QWidget* control = label->buddy();
+        if (!control) continue;
+        const QString name = nameFromLabel(label->text());
+        if (!name.isEmpty()) control->setAccessibleName(name);
+    }
+}
+
+#if defined(Q_OS_UNIX)
+namespace {
+
+// Qt's own interface on Unix answers the current entry as the name and leaves the label to a
+// relation, so a reader says "王医生" and not what the list is for.
+class NamedDropDown : public QAccessibleWidget {
+public:
+    explicit NamedDropDown(QWidget* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return dropDown()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::showMenuAction();
+    }
+    void doAction(const QString& action) override {
+        if (action == QAccessibleActionInterface::showMenuAction()) {
+            dropDown()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* dropDown() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* dropDownFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QComboBox") || !object || !object->isWidgetType()) return nullptr;
+    return new NamedDropDown(static_cast<QWidget*>(object));
+}
+
+}  // namespace
+#endif
+
+void installDropDownNames() {
+#if defined(Q_OS_UNIX)
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(&dropDownFactory);
+#endif
+}
+
+}  // namespace qarn
