@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/BottomRow.h"
 #include "app/MainWindowDesign.h"
 #include "app/ProgramCommands.h"
 #include "app/ProgramExit.h"
@@ -203,7 +204,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Every change of the client area's size keeps the anchored controls in place.
-    if (watched == clientArea_ && event->type() == QEvent::Resize) anchors_.apply();
+    if (watched == clientArea_ && event->type() == QEvent::Resize) {
+        anchors_.apply();
+        keepBottomRowApart(controls_);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -50,6 +50,8 @@ void scrollContent(QWidget& window) {
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes from control to control as before; the area follows the focus by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(inner);
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);

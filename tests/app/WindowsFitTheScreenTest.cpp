@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -109,6 +110,18 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
                               .arg(textRoom(*control))
                               .arg(needed);
             }
+        }
+    }
+    // A button slid under another one cannot be seen or clicked whole either.
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        for (qsizetype j = i + 1; j < buttons.size(); ++j) {
+            QPushButton* a = buttons[i];
+            QPushButton* b = buttons[j];
+            if (a->parentWidget() != b->parentWidget() || !a->isVisibleTo(&window) || !b->isVisibleTo(&window))
+                continue;
+            if (a->geometry().intersects(b->geometry()))
+                faults << QStringLiteral("%1 overlaps %2").arg(a->objectName(), b->objectName());
         }
     }
     return faults;

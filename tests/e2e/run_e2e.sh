@@ -237,8 +237,15 @@ click_tray_icon() {
 }
 
 program_windows() { xdotool search --onlyvisible --classname '^qarn$' | wc -l; }
-# The icon is a window of the program too, embedded into the panel some time after the start.
-tray_icon_embedded() { [ "$(program_windows)" -ge 2 ]; }
+# The icon is a small window of the program, embedded into the panel some time after the start.
+tray_icon_embedded() {
+  local window
+  for window in $(xdotool search --onlyvisible --classname '^qarn$'); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ] && return 0
+  done
+  return 1
+}
 tray_menu_open() { [ "$(program_windows)" -ge 3 ]; }
 
 # Thirty presses in a row each hide or show the program; none is lost.
@@ -320,7 +327,7 @@ tray_click_with_open_window() {
   local pid=$LAST_PID
   if wait_until window_named '^提示$'; then press_enter_on '^提示$'; else fail "tray with open window: no reminder"; fi
   wait_until window_named '^医师管理$' || { fail "tray with open window: no 医师管理"; stop_program "$pid"; return; }
-  wait_until eval '[ "$(program_windows)" -ge 3 ]' || fail "tray with open window: no tray icon"
+  wait_until tray_icon_embedded || fail "tray with open window: no tray icon"
   click_tray_icon 1
   wait_until eval '! window_named "^医师管理\$" && main_window_hidden' || fail "tray with open window: not hidden"
   click_tray_icon 1
