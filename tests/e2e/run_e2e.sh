@@ -40,6 +40,15 @@ wait_until() {
   done
   return 1
 }
+# The same for 2 s, for a step that may need a second try.
+wait_briefly() {
+  local i
+  for i in $(seq 1 20); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
@@ -523,7 +532,7 @@ open_backup_window() {
   # 打印处置单 shares Alt+P, so the first press may only focus that button; the menu opens as a
   # window of its own.
   xdotool key alt+p
-  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
+  wait_briefly eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
   wait_until eval '[ "$(program_windows)" -gt "$before" ]' || return 1
   xdotool key Down Down Down Return
   # BackupWindow has no title of its own: it is the new wide window of the program.
@@ -590,10 +599,13 @@ backup_wipe() {
   open_backup_window || { fail "wipe: no backup window"; stop_program "$pid"; return; }
   # 清空全部数据 is seven steps on from the folder box.
   xdotool windowfocus --sync "$backup" key Tab Tab Tab Tab Tab Tab Tab Return
-  local title
+  local title question
   for title in 重要提示 重要提示 最后提示; do
-    if wait_until window_named "^$title\$"; then press_enter_on "^$title\$"; else fail "wipe: no question $title"; fi
-    wait_until eval '! window_named "^$title\$"'
+    wait_until window_named "^$title\$" || { fail "wipe: no question $title"; continue; }
+    question=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
+    xdotool windowfocus --sync "$question" key Return
+    # The second question has the first one's title: it counts only once the first has gone.
+    wait_until eval '! xdotool search --onlyvisible --name "^$title\$" | grep -qx "$question"'
   done
   if wait_until window_named '^恭喜$'; then press_enter_on '^恭喜$'; else fail "wipe: no 已清空"; fi
   expect_restart wipe
