@@ -3,7 +3,10 @@
 #include "ui/ScreenFit.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRect>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace qarn {
 namespace {
@@ -14,12 +17,21 @@ std::function<std::optional<QString>(const FileDialogRequest&)>& testHandler() {
 }
 
 // Qt's dialog opens at about 620×420, too small to read the names in it; it opens this large,
-// centred, within the screen.
+// centred, within the screen, and its places and columns are as wide as their texts in the
+// program's large font.
 void openLarge(QFileDialog& dialog) {
     const QRect area = availableScreenArea(dialog);
     QRect wanted(0, 0, 1200, 700);
     if (area.isValid()) wanted.moveCenter(area.center());
     fitIntoScreen(dialog, wanted);
+    if (auto* places = dialog.findChild<QSplitter*>(QStringLiteral("splitter")))
+        places->setSizes({dialog.width() / 5, dialog.width() * 4 / 5});
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = files->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 }  // namespace
