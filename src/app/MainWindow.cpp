@@ -70,10 +70,14 @@ QPushButton* button(QWidget* parent, const char16_t* name) {
 
 }  // namespace
 
+QIcon programIcon() {
+    return QIcon(QStringLiteral(":/icons/qarn-256.png"));
+}
+
 MainWindow::MainWindow(ProgramValues& values, QWidget* parent) : QMainWindow(parent), values_(values) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("qarn病例管理系统"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/qarn-256.png")));
+    setWindowIcon(programIcon());
     createControls();
     menus_ = buildMainMenus(*this);
     createTimers();

@@ -3,6 +3,7 @@
 #include "app/MainMenus.h"
 #include "ui/LayoutAnchors.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 class QAction;
@@ -34,6 +35,9 @@ struct MainWindowControls {
     QPushButton* deletePatient = nullptr;
     QPushButton* printDisposal = nullptr;
 };
+
+// The program's icon, which the main window and its tray icon show.
+QIcon programIcon();
 
 // The program's main window: the patient list in the middle, search at the top, the patient's
 // actions at the bottom. It only places its controls and menus; the behaviour lives with the

@@ -44,6 +44,8 @@ int runProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qarn病例管理系统"));
     QApplication::setApplicationVersion(QStringLiteral(QARN_VERSION_TEXT));
+    // Before any window: message boxes and dialogs, which set no icon, show the program's.
+    QApplication::setWindowIcon(programIcon());
     installFontSubstitutions();
     setProgramFont(application);
     loadChineseQtTexts(application);

@@ -1,7 +1,6 @@
 #include "backup/BackupWindow.h"
 
 #include "archive/DataRestore.h"
-#include "backup/BackupFileDialog.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "datastore/SettingsKeys.h"
@@ -9,6 +8,7 @@
 #include "platform/Shell.h"
 #include "records/ClinicRecords.h"
 #include "ui/EditFormat.h"
+#include "ui/FileDialog.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
@@ -39,6 +39,7 @@ const QString hintText = QStringLiteral(
     "删除全部医师数据与患者数据。");
 
 const QString zipFilter = QStringLiteral("备份文件(*.zip)");
+const QString backupDialogName = QStringLiteral("通用对话框_备份文件");
 
 // The least size of the six buttons of the bottom row, which share the width of the window: their row
 // still fits a small laptop screen.
@@ -150,9 +151,14 @@ void BackupWindow::chooseBackupFolder() {
             QStringLiteral("您现有的备份目录为： ") + current + QStringLiteral("\r\n您确定要更换备份目录吗？");
         if (!askOkCancel(question, QStringLiteral("信息："))) return;
     }
-    const QString chosen = askForFile({FileDialogRequest::Kind::Save, QStringLiteral("请选择数据库备份目录"),
-                                       QDir::homePath(), zipFilter, QStringLiteral("qarn病例管理数据备份")});
-    if (chosen.isEmpty()) return;
+    const std::optional<QString> choice = askForFile({.kind = FileDialogRequest::Kind::Save,
+                                                      .objectName = backupDialogName,
+                                                      .title = QStringLiteral("请选择数据库备份目录"),
+                                                      .startFolder = QDir::homePath(),
+                                                      .filter = zipFilter,
+                                                      .suggestedName = QStringLiteral("qarn病例管理数据备份")});
+    if (!choice) return;
+    const QString chosen = *choice;
     folderBox_->setText(chosen);
     // One level only: an existing folder or a missing parent is refused.
     if (!QDir().mkdir(chosen)) {
@@ -198,9 +204,12 @@ void BackupWindow::backUpNow() {
 
 void BackupWindow::restoreBackup() {
     const QString startFolder = folderBox_->text().isEmpty() ? QDir::homePath() : folderBox_->text();
-    const QString archivePath =
-        askForFile({FileDialogRequest::Kind::Open, QStringLiteral("请选择备份文件"), startFolder, zipFilter, QString()});
-    if (archivePath.isEmpty()) return;
+    const std::optional<QString> choice = askForFile({.objectName = backupDialogName,
+                                                      .title = QStringLiteral("请选择备份文件"),
+                                                      .startFolder = startFolder,
+                                                      .filter = zipFilter});
+    if (!choice) return;
+    const QString archivePath = *choice;
     records_.close();
     archive::RestoreResult result;
     {

@@ -3,7 +3,6 @@
 #include "cases/CaseInfoWindow.h"
 #include "cases/CaseQueryModel.h"
 #include "cases/EditCaseWindow.h"
-#include "datastore/SettingsKeys.h"
 #include "platform/Clock.h"
 #include "records/CaseQuery.h"
 #include "records/ClinicRecords.h"
@@ -14,6 +13,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/PrintDateRow.h"
 #include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace qarn {
 namespace {
@@ -58,13 +57,10 @@ CaseQueryWindow::CaseQueryWindow(ClinicRecords& records, QWidget* parent) : QDia
     setAccessibleName(QStringLiteral("病例高级查询"));
     buildControls();
 
-    for (QLineEdit* box : {printDate_, startDate_, endDate_}) applySharedEditFormat(*box);
-    const QDateTime now = currentDateTime();
-    printDate_->setText(chineseDateMinuteText(now));
-    startDate_->setText(chineseDateText(now.date()));
-    endDate_->setText(chineseDateText(now.date()));
-    const QString customDate = records_.settings().read(settingkeys::printSection, settingkeys::customPrintDate);
-    printDate_->setReadOnly(customDate == QStringLiteral("0"));
+    for (QLineEdit* box : {startDate_, endDate_}) applySharedEditFormat(*box);
+    const QDate today = currentDateTime().date();
+    startDate_->setText(chineseDateText(today));
+    endDate_->setText(chineseDateText(today));
     // The list stays empty until the first query.
     periodChosen();
     placeWindow(*this, QSize(1620, 753));
@@ -82,11 +78,10 @@ void CaseQueryWindow::buildControls() {
     periodLabel->setBuddy(period_);
     QLabel* startLabel = nullptr;
     QLabel* endLabel = nullptr;
-    QLabel* printDateLabel = nullptr;
     startDate_ = dateBox(this, QStringLiteral("编辑框_开始日期"), QStringLiteral("开始日期"), startLabel);
     endDate_ = dateBox(this, QStringLiteral("编辑框_结束日期"), QStringLiteral("截止日期"), endLabel);
-    printDate_ = dateBox(this, QStringLiteral("编辑框_打印日期"), QStringLiteral("打印日期"), printDateLabel);
-    printDate_->setMinimumWidth(360);
+    const PrintDateBox printDate = makePrintDateBox(*this, records_.settings(), 360);
+    printDate_ = printDate.box;
     queryButton_ = makeEnterButton(this, QStringLiteral("按钮_查询"), QStringLiteral("查询"), buttonSize);
 
     model_ = new CaseQueryModel(this);
@@ -122,17 +117,7 @@ void CaseQueryWindow::buildControls() {
     top->addWidget(endDate_);
     top->addStretch(1);
     top->addWidget(queryButton_);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(editButton_);
-    bottom->addWidget(deleteButton_);
-    bottom->addWidget(printButton_);
-    bottom->addStretch(1);
-    bottom->addWidget(printDateLabel);
-    bottom->addWidget(printDate_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(list_, 1);
-    layout->addLayout(bottom);
+    layOutWithPrintDateRow(*this, top, list_, {editButton_, deleteButton_, printButton_}, printDate);
 
     connect(period_, &QComboBox::activated, this, &CaseQueryWindow::periodChosen);
     connect(queryButton_, &QPushButton::clicked, this, &CaseQueryWindow::runQuery);
@@ -145,7 +130,6 @@ void CaseQueryWindow::buildControls() {
     list_->installEventFilter(this);
     installDateEditCheck(*startDate_, DateBoxKind::Date);
     installDateEditCheck(*endDate_, DateBoxKind::Date);
-    installDateEditCheck(*printDate_, DateBoxKind::PrintDate);
 }
 
 bool CaseQueryWindow::eventFilter(QObject* watched, QEvent* event) {

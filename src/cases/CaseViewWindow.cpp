@@ -4,7 +4,6 @@
 #include "cases/CaseViewPrinting.h"
 #include "cases/EditCaseWindow.h"
 #include "datastore/SettingsKeys.h"
-#include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "records/CaseStore.h"
 #include "records/CaseText.h"
@@ -12,12 +11,12 @@
 #include "records/PatientStore.h"
 #include "templates/TemplateOpeners.h"
 #include "text/DateTexts.h"
-#include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
 #include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/PrintDateRow.h"
 #include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
@@ -31,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace qarn {
 namespace {
@@ -83,26 +81,14 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     applyEditFormat(*content_, EditFormat{QStringLiteral("微软雅黑"), 36, Qt::black, true});
 
     printButton_ = makeButton(this, QStringLiteral("按钮_打印导出"), QStringLiteral("打印/导出"), buttonSize);
-    auto* printDateLabel = new QLabel(QStringLiteral("打印日期："), this);
-    printDate_ = new QLineEdit(this);
-    printDate_->setObjectName(QStringLiteral("编辑框_打印日期"));
-    printDate_->setAccessibleName(QStringLiteral("打印日期"));
-    printDate_->setMinimumSize(420, 40);
-    printDateLabel->setBuddy(printDate_);
+    const PrintDateBox printDate = makePrintDateBox(*this, records_.settings(), 420);
+    printDate_ = printDate.box;
 
     auto* top = new QHBoxLayout;
     top->addWidget(dateLabel);
     top->addWidget(dateList_, 1);
     for (QPushButton* button : {copyButton_, editButton_, deleteButton_, templateButton_}) top->addWidget(button);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(printButton_);
-    bottom->addStretch(1);
-    bottom->addWidget(printDateLabel);
-    bottom->addWidget(printDate_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(content_, 1);
-    layout->addLayout(bottom);
+    layOutWithPrintDateRow(*this, top, content_, {printButton_}, printDate);
 
     connect(dateList_, &QComboBox::currentIndexChanged, this, &CaseViewWindow::showContent);
     connect(copyButton_, &QPushButton::clicked, this, &CaseViewWindow::copyContent);
@@ -117,12 +103,6 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     // The delete button is left without a key of its own, so Enter cannot delete a case by accident.
     for (QPushButton* button : {copyButton_, editButton_, templateButton_, printButton_}) makeEnterClick(*button);
     dateList_->installEventFilter(new EnterMovesFocus(*dateList_, *content_));
-    installDateEditCheck(*printDate_, DateBoxKind::PrintDate);
-
-    printDate_->setText(chineseDateMinuteText(currentDateTime()));
-    const QString customDate = records_.settings().read(settingkeys::printSection, settingkeys::customPrintDate);
-    printDate_->setReadOnly(customDate == QStringLiteral("0"));
-    applySharedEditFormat(*printDate_);
 
     fillDateList();
     showContent();

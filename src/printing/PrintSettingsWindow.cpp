@@ -1,5 +1,6 @@
 #include "printing/PrintSettingsWindow.h"
 
+#include "datastore/Settings.h"
 #include "datastore/SettingsKeys.h"
 #include "printing/PrintOpeners.h"
 #include "records/ClinicRecords.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace qarn {
 namespace {
@@ -179,13 +181,16 @@ void PrintSettingsWindow::save() {
             std::find_if(switches_.begin(), switches_.end(), [&key](const Switch& s) { return s.key == key; });
         return entry->box->isChecked() ? on : off;
     };
+    std::vector<SettingsEntry> entries;
+    for (const QString& key : switchWriteOrder()) entries.push_back({printSection, key, checked(key)});
+    entries.push_back({printSection, remarksHeadingType, remarksHeading_->currentIndex() == 0 ? off : on});
+    entries.push_back({printSection, customPrintDate, printDateEditing_->currentIndex() == 0 ? off : on});
+    entries.push_back({printSection, prescriptionHeading, prescriptionHeading_->currentText()});
+    entries.push_back({printSection, showPrintButtons, checked(showPrintButtons)});
+    // One replacement of the file, so a killed program never leaves a mix of old and new switches.
+    // Whether it succeeds is not examined; the window reports success either way.
     Settings settings = records_.settings();
-    // Whether a write succeeds is not examined; the window reports success either way.
-    for (const QString& key : switchWriteOrder()) settings.write(printSection, key, checked(key));
-    settings.write(printSection, remarksHeadingType, remarksHeading_->currentIndex() == 0 ? off : on);
-    settings.write(printSection, customPrintDate, printDateEditing_->currentIndex() == 0 ? off : on);
-    settings.write(printSection, prescriptionHeading, prescriptionHeading_->currentText());
-    settings.write(printSection, showPrintButtons, checked(showPrintButtons));
+    settings.writeAll(entries);
     playCue(QStringLiteral("设置成功.WAV"));
     showInformation(QStringLiteral("设置成功！"), QStringLiteral("恭喜"));
     accept();

@@ -3,7 +3,7 @@
 #include "platform/Sound.h"
 #include "records/ClinicRecords.h"
 #include "records/TemplateExchange.h"
-#include "templates/FileDialogs.h"
+#include "ui/FileDialog.h"
 #include "ui/Messages.h"
 #include "ui/SoundCues.h"
 
@@ -81,8 +81,10 @@ void exportTemplatesToDesktop(ClinicRecords& records) {
 }
 
 bool importTemplateFile(ClinicRecords& records) {
-    const std::optional<QString> chosen =
-        askOpenFileName({QStringLiteral("浏览模板文件..."), exchangeFolder(), QStringLiteral("备份文件(*.db)")});
+    const std::optional<QString> chosen = askForFile({.objectName = QStringLiteral("通用对话框_模板文件"),
+                                                      .title = QStringLiteral("浏览模板文件..."),
+                                                      .startFolder = exchangeFolder(),
+                                                      .filter = QStringLiteral("备份文件(*.db)")});
     if (!chosen) return false;
     TemplateImportFile file;
     switch (file.open(*chosen)) {

@@ -1,5 +1,4 @@
 #include "app/ProgramValues.h"
-#include "backup/BackupFileDialog.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "backup/BackupWindow.h"
@@ -11,6 +10,7 @@
 #include "patients/NewCaseFixture.h"
 #include "patients/NewCaseWindow.h"
 #include "support/Seams.h"
+#include "ui/FileDialog.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
+#include <optional>
 #include <tuple>
 
 namespace qarn {
@@ -79,7 +80,7 @@ protected:
     test::TestProgram run;
     QString backupFolder;
     QList<FileDialogRequest> dialogs;
-    QString dialogAnswer;
+    std::optional<QString> dialogAnswer;  // nothing: Cancel
 };
 
 TEST_F(BackupTest, ExitBackupOncePerDayUntilTheMomentIsChosenAgain) {
@@ -311,7 +312,7 @@ TEST_F(BackupTest, AHostileArchiveFailsAndLeavesTheDataAlone) {
     test::insertPatient(QStringLiteral("张三"), QStringLiteral("138"), QString(), QStringLiteral("P1"));
     const QByteArray before = databaseBytes();
     dialogAnswer = backupFolder + QStringLiteral("/坏.zip");
-    QFile bad(dialogAnswer);
+    QFile bad(*dialogAnswer);
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("PK\x03\x04 this is not really an archive");
     bad.close();

@@ -25,12 +25,12 @@ protected:
 
 TEST_F(CaseInfoAndOverviewTest, CaseInfoTextIsComposedWhole) {
     program().settings().write(settingkeys::clinicSection, settingkeys::clinicShortName, QStringLiteral("仁心诊所"));
-    PatientRow patient;
+    Patient patient = samplePatient();
     patient.gender = 2;
     patient.maritalStatus = 7;
     addPatient(patient);
-    addCase(CaseRow{});
-    CaseRow shown;
+    addCase(sampleVisit());
+    CaseRecord shown = sampleVisit();
     shown.visitDate = QStringLiteral("2024-03-05 09:00:00");
     shown.texts[8] = QString();
     addCase(shown);
@@ -64,7 +64,7 @@ TEST_F(CaseInfoAndOverviewTest, CaseInfoTextIsComposedWhole) {
 }
 
 TEST_F(CaseInfoAndOverviewTest, CaseInfoWithoutItsPatientClosesWhileOpening) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     CaseInfoWindow window(program(), QStringLiteral("no-such-patient"), 1);
     EXPECT_TRUE(window.closedWhileOpening());
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"未找到个人数据！"}));
@@ -73,7 +73,7 @@ TEST_F(CaseInfoAndOverviewTest, CaseInfoWithoutItsPatientClosesWhileOpening) {
 
 TEST_F(CaseInfoAndOverviewTest, OverviewWithoutPatientsSaysSoAndCloses) {
     program().settings().write(settingkeys::clinicSection, settingkeys::clinicName, QStringLiteral("仁心诊所"));
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     openOverviewWindow(program());
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"未添加患者，查看功能暂不可用。"}));
     EXPECT_EQ(testProgram.messages[0].title, QStringLiteral("提示"));
@@ -82,13 +82,13 @@ TEST_F(CaseInfoAndOverviewTest, OverviewWithoutPatientsSaysSoAndCloses) {
 
 TEST_F(CaseInfoAndOverviewTest, OverviewCountsPatientsByGenderAndCases) {
     for (int k = 0; k < 10; ++k) {
-        PatientRow patient;
+        Patient patient = samplePatient();
         patient.medicalRecordId = QStringLiteral("N%1").arg(k);
         patient.gender = k < 4 ? 0 : 1 + k % 2;
         addPatient(patient);
     }
     for (int k = 0; k < 23; ++k) {
-        CaseRow visit;
+        CaseRecord visit = sampleVisit();
         visit.medicalRecordId = QStringLiteral("N%1").arg(k % 10);
         addCase(visit);
     }

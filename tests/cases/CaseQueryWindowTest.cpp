@@ -23,7 +23,7 @@
 namespace qarn::test {
 namespace {
 
-const QString patientId = PatientRow{}.medicalRecordId;
+const QString patientId = samplePatient().medicalRecordId;
 const QString secondId = QStringLiteral("2023-1-1-8-0-0999");
 
 enum Period { Today, Yesterday, DayBefore, ThisMonth, LastMonth, Custom };
@@ -32,7 +32,7 @@ class CaseQueryWindowTest : public ::testing::Test {
 protected:
     void addVisit(const QString& visitDate, const QString& medicalRecordId = patientId,
                   const QString& diagnosis = QStringLiteral("腰肌劳损")) {
-        CaseRow row;
+        CaseRecord row = sampleVisit();
         row.visitDate = visitDate;
         row.medicalRecordId = medicalRecordId;
         row.texts[4] = diagnosis;
@@ -73,7 +73,7 @@ protected:
 
 // The clock says 2024-03-05 09:07:03.
 TEST_F(CaseQueryWindowTest, PeriodsListTheirDaysAndMonthsInRecordOrder) {
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     addVisit(QStringLiteral("2024-03-15 09:00:00"));
     addVisit(QStringLiteral("2024-03-05 09:00:00"));
     addVisit(QStringLiteral("2024-02-10 08:30:00"));
@@ -93,7 +93,7 @@ TEST_F(CaseQueryWindowTest, PeriodsListTheirDaysAndMonthsInRecordOrder) {
 }
 
 TEST_F(CaseQueryWindowTest, RowsShowTheCaseAndItsPatientOrBlanks) {
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     addVisit(QStringLiteral("2024-03-05 09:07:00"));
     addVisit(QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("no-such-patient"), QStringLiteral("落枕"));
     CaseQueryWindow window(program());
@@ -167,7 +167,7 @@ TEST_F(CaseQueryWindowTest, PrintDateIsReadOnlyOnlyWhenSetToZero) {
 }
 
 TEST_F(CaseQueryWindowTest, DeletingRefusesAPatientsOnlyCase) {
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     addVisit(QStringLiteral("2024-03-05 09:00:00"));
     addVisit(QStringLiteral("2024-03-05 10:00:00"), secondId);
     addVisit(QStringLiteral("2024-03-01 10:00:00"), secondId);
@@ -213,7 +213,7 @@ TEST_F(CaseQueryWindowTest, DeletingOneOfTwoCasesRebuildsTheList) {
 
 TEST_F(CaseQueryWindowTest, EditingQueriesAgain) {
     addDoctor(QStringLiteral("李医生"));
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     addVisit(QStringLiteral("2024-03-01 10:00:00"));
     addVisit(QStringLiteral("2024-03-05 09:00:00"));
     CaseQueryWindow window(program());
@@ -236,7 +236,7 @@ TEST_F(CaseQueryWindowTest, EditingQueriesAgain) {
 }
 
 TEST_F(CaseQueryWindowTest, EnterOrDoubleClickShowsTheSelectedCase) {
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     addVisit(QStringLiteral("2024-03-05 09:00:00"));
     CaseQueryWindow window(program());
     auto& list = control<QTableView>(window, u"列表框_病例信息");
@@ -272,7 +272,7 @@ TEST_F(CaseQueryWindowTest, PrintingWithoutARowAsksForOne) {
 }
 
 TEST_F(CaseQueryWindowTest, MainWindowOpensTheQueryAndTheOverview) {
-    addPatient(PatientRow{});
+    addPatient(samplePatient());
     MainWindow window{program()};
     QPushButton& button = *window.controls().advancedQuery;
     button.click();

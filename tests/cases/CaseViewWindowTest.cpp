@@ -19,7 +19,7 @@
 namespace qarn::test {
 namespace {
 
-const QString patientId = PatientRow{}.medicalRecordId;
+const QString patientId = samplePatient().medicalRecordId;
 const QString otherId = QStringLiteral("2023-1-1-8-0-0999");
 
 QString lines(const QStringList& parts) {
@@ -31,15 +31,15 @@ class CaseViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         program().settings().write(settingkeys::clinicSection, settingkeys::clinicShortName, QStringLiteral("仁心诊所"));
-        addPatient(PatientRow{});
-        PatientRow other;
+        addPatient(samplePatient());
+        Patient other = samplePatient();
         other.name = QStringLiteral("李四");
         other.medicalRecordId = otherId;
         addPatient(other);
     }
 
     void addOtherCase() {
-        CaseRow row;
+        CaseRecord row = sampleVisit();
         row.medicalRecordId = otherId;
         row.treatmentId = QStringLiteral("X");
         addCase(row);
@@ -53,7 +53,7 @@ TEST_F(CaseViewTest, DateListShowsVisitsInRecordOrder) {
     const QString times[] = {"2024-03-05 09:07:00", "2024-03-05 09:00:00", "2024-03-05 00:00:00",
                              "2024-03-05 09:00:00"};
     for (const QString& time : times) {
-        CaseRow row;
+        CaseRecord row = sampleVisit();
         row.visitDate = time;
         addCase(row);
         addOtherCase();
@@ -68,10 +68,10 @@ TEST_F(CaseViewTest, DateListShowsVisitsInRecordOrder) {
 }
 
 TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
-    CaseRow first;
+    CaseRecord first = sampleVisit();
     addCase(first);
     addOtherCase();
-    CaseRow second;
+    CaseRecord second = sampleVisit();
     second.treatmentId = QString();
     second.texts = {};
     second.texts[0] = QStringLiteral("复查");
@@ -164,7 +164,7 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
 }
 
 TEST_F(CaseViewTest, TheContentIsLargeBoldType) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     CaseViewWindow window(program(), patientId);
     for (int item : {0, 1}) {
         control<QComboBox>(window, u"组合框_日期").setCurrentIndex(item);
@@ -177,7 +177,7 @@ TEST_F(CaseViewTest, TheContentIsLargeBoldType) {
 }
 
 TEST_F(CaseViewTest, CopyPutsTheShownTextOnTheClipboard) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     CaseViewWindow window(program(), patientId);
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(1);
     QApplication::clipboard()->clear();
@@ -188,7 +188,7 @@ TEST_F(CaseViewTest, CopyPutsTheShownTextOnTheClipboard) {
 }
 
 TEST_F(CaseViewTest, DeletingTheOnlyCaseIsRefusedAndTheViewerCloses) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     CaseViewWindow window(program(), patientId);
     window.show();
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(1);
@@ -201,9 +201,9 @@ TEST_F(CaseViewTest, DeletingTheOnlyCaseIsRefusedAndTheViewerCloses) {
 
 TEST_F(CaseViewTest, DeletingOneOfTwoCasesClosesAndReopensWithOneVisit) {
     addOtherCase();
-    CaseRow first;
+    CaseRecord first = sampleVisit();
     addCase(first);
-    CaseRow second;
+    CaseRecord second = sampleVisit();
     second.visitDate = QStringLiteral("2024-04-01 10:30:00");
     addCase(second);
     {
@@ -229,8 +229,8 @@ TEST_F(CaseViewTest, DeletingOneOfTwoCasesClosesAndReopensWithOneVisit) {
 
 TEST_F(CaseViewTest, EditingReturnsToAllVisitsWithTheChangedCase) {
     addDoctor(QStringLiteral("李医生"));
-    addCase(CaseRow{});
-    addCase(CaseRow{});
+    addCase(sampleVisit());
+    addCase(sampleVisit());
     CaseViewWindow window(program(), patientId);
     auto& dates = control<QComboBox>(window, u"组合框_日期");
     control<QPushButton>(window, u"按钮_编辑病例").click();
@@ -252,7 +252,7 @@ TEST_F(CaseViewTest, EditingReturnsToAllVisitsWithTheChangedCase) {
 }
 
 TEST_F(CaseViewTest, PrintDateIsReadOnlyOnlyWhenSetToZero) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     const std::pair<const char*, bool> table[] = {{"0", true}, {"1", false}, {"", false}};
     for (const auto& [value, readOnly] : table) {
         program().settings().write(settingkeys::printSection, settingkeys::customPrintDate, QString::fromUtf8(value));

@@ -17,10 +17,10 @@ namespace {
 class EditCaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        addPatient(PatientRow{});
+        addPatient(samplePatient());
         addDoctor(QStringLiteral("王医生"));
         addDoctor(QStringLiteral("李医生"));
-        CaseRow other;
+        CaseRecord other = sampleVisit();
         other.medicalRecordId = QStringLiteral("someone-else");
         addCase(other);
         stored.visitDate = QStringLiteral("2023-12-01 08:05:00");
@@ -37,7 +37,7 @@ protected:
     }
 
     TestProgram testProgram;
-    CaseRow stored;
+    CaseRecord stored = sampleVisit();
     int caseRecordNo = 2;
 };
 

@@ -3,6 +3,7 @@
 #include "app/ProgramValues.h"
 #include "datastore/SettingsKeys.h"
 #include "support/ReportRecorder.h"
+#include "support/SamplePatient.h"
 #include "support/Seams.h"
 #include "support/Seeding.h"
 
@@ -25,24 +26,19 @@ namespace qarn::test {
 
 inline const QString patientNumber = QStringLiteral("2024-3-5-9-7-3123");
 
+// The sample patient, of another nation, marital status and phone.
 inline Patient storedPatient() {
-    Patient patient;
-    patient.name = QStringLiteral("张三");
-    patient.gender = 1;
-    patient.age = 45;
+    Patient patient = samplePatient();
     patient.nation = QStringLiteral("满族");
     patient.maritalStatus = 2;
     patient.phone = QStringLiteral("13800138000");
-    patient.idCardNo = QStringLiteral("110101197901010011");
-    patient.address = QStringLiteral("北京市东城区");
-    patient.occupation = QStringLiteral("教师");
     patient.medicalRecordId = patientNumber;
     return patient;
 }
 
-// A visit at 09:00 with some texts left empty.
+// A visit of the sample at 09:00 with some texts left empty.
 inline CaseRecord firstVisit() {
-    CaseRecord visit;
+    CaseRecord visit = sampleVisit();
     visit.treatmentId = QStringLiteral("ZL001");
     visit.texts = {QStringLiteral("腰痛三天"),   QString(), QStringLiteral("压痛明显"),
                    QString(),                   QStringLiteral("腰肌劳损"), QStringLiteral("舒筋活络"),
@@ -50,7 +46,6 @@ inline CaseRecord firstVisit() {
     visit.doctor = QStringLiteral("王医师");
     visit.visitDate = QStringLiteral("2024-03-05 09:00:00");
     visit.medicalRecordId = patientNumber;
-    visit.age = 44;
     return visit;
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/MainMenus.h"
+#include "datastore/SettingsFile.h"
 #include "printing/PrintFixture.h"
 #include "printing/PrintOpeners.h"
 
@@ -115,6 +116,25 @@ TEST_F(PrintSettingsWindowTest, WithoutTheSectionAllIsOffAndSavingWritesTheEight
     EXPECT_EQ(run.messages[0].title, QStringLiteral("恭喜"));
     ASSERT_EQ(run.soundsPlayed.size(), 1);
     EXPECT_TRUE(run.soundsPlayed[0].endsWith(QStringLiteral("/资源数据/音效/设置成功.WAV")));
+}
+
+// Every key goes in one replacement of the file: when that replacement fails part-way, as a kill
+// would stop it, the file keeps every old value, and the window still reports once as before.
+TEST_F(PrintSettingsWindowTest, AFailedSaveLeavesEveryOldValue) {
+    Settings settings = program().settings();
+    writeDefaultSettings(settings);
+    const QByteArray before = settingsBytes();
+    const int result = open([](QDialog& window) {
+        for (const char* name : checkBoxes) checkBox(window, name).setChecked(false);
+        list(window, "组合框_打印日期").setCurrentIndex(1);
+        list(window, "组合框_处方处治显示选择").setEditText(QStringLiteral("【针灸】"));
+        failNextFileReplacementAfter(10);
+        click(window, "按钮_确定");
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(settingsBytes(), before);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_EQ(run.messages[0].text, QStringLiteral("设置成功！"));
 }
 
 TEST_F(PrintSettingsWindowTest, OpeningShowsTheStoredValuesAndAHeadingOfOnesOwn) {

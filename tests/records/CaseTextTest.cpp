@@ -1,4 +1,5 @@
 #include "records/CaseText.h"
+#include "support/SamplePatient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,7 @@ QString lines(const QStringList& parts) {
     return parts.join(QStringLiteral("\r\n"));
 }
 
-Patient patientFixture() {
-    Patient patient;
-    patient.name = QStringLiteral("张三");
-    patient.gender = 1;
-    patient.age = 45;
-    patient.nation = QStringLiteral("汉族");
-    patient.maritalStatus = 1;
-    patient.phone = QStringLiteral("13800001111");
-    patient.idCardNo = QStringLiteral("110101197901010011");
-    patient.address = QStringLiteral("北京市东城区");
-    patient.occupation = QStringLiteral("教师");
-    return patient;
-}
-
 TEST(CaseViewText, OneVisitWholeText) {
-    CaseRecord visit;
-    visit.treatmentId = QStringLiteral("T001");
-    visit.texts = {QStringLiteral("腰痛三天"), QStringLiteral("弯腰搬物后起病"), QStringLiteral("腰肌紧张"),
-                   QStringLiteral("无"),       QStringLiteral("腰肌劳损"),       QStringLiteral("舒筋活络"),
-                   QStringLiteral("推拿"),     QStringLiteral("注意休息"),       QStringLiteral("复诊")};
-    visit.doctor = QStringLiteral("李医生");
-    visit.visitDate = QStringLiteral("2024-03-05 09:07:00");
-    visit.age = 44;
-
     const QString expected = lines({"仁心诊所患者病例信息",
                                     "患者个人信息：",
                                     "姓名：张三",
@@ -73,7 +51,8 @@ TEST(CaseViewText, OneVisitWholeText) {
                                     "李医生",
                                     "",
                                     ""});
-    EXPECT_EQ(composePatientHeading(QStringLiteral("仁心诊所"), patientFixture(), true) + composeCaseBlock(visit),
+    EXPECT_EQ(composePatientHeading(QStringLiteral("仁心诊所"), test::samplePatient(), true) +
+                  composeCaseBlock(test::sampleVisit()),
               expected);
 }
 
@@ -92,7 +71,7 @@ TEST(CaseViewText, EachMaritalStatus) {
     const std::pair<int, const char*> table[] = {{0, "未婚"}, {1, "已婚"}, {2, "离异"}, {3, "丧偶"},
                                                  {4, "其他"}, {7, "其他"}, {-1, "其他"}};
     for (const auto& [status, text] : table) {
-        Patient patient = patientFixture();
+        Patient patient = test::samplePatient();
         patient.maritalStatus = status;
         patient.gender = 0;
         const QString expected =

@@ -1,7 +1,7 @@
 #include "records/TemplateExchange.h"
-#include "templates/FileDialogs.h"
 #include "templates/TemplateFixture.h"
 #include "templates/TemplateWindow.h"
+#include "ui/FileDialog.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -22,13 +22,13 @@ protected:
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         QDir(home.path()).mkdir(QStringLiteral("Desktop"));
-        setOpenFileHandlerForTesting([this](const OpenFileRequest& request) {
+        setFileDialogForTesting([this](const FileDialogRequest& request) {
             requests.append(request);
             return answer;
         });
     }
     void TearDown() override {
-        setOpenFileHandlerForTesting(nullptr);
+        setFileDialogForTesting(nullptr);
         qputenv("HOME", savedHome_);
         qputenv("XDG_CONFIG_HOME", savedConfig_);
     }
@@ -52,7 +52,7 @@ protected:
 
     QTemporaryDir home;
     TestProgram run;
-    QList<OpenFileRequest> requests;
+    QList<FileDialogRequest> requests;
     std::optional<QString> answer;
 
 private:
@@ -68,7 +68,8 @@ TEST_F(TemplateExchangeWindowTest, ImportAsksWithTheRowCountLoopsTheSoundAndRelo
 
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].title, QStringLiteral("浏览模板文件..."));
-    EXPECT_EQ(requests[0].folder, desktop());
+    EXPECT_EQ(requests[0].kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(requests[0].startFolder, desktop());
     EXPECT_EQ(requests[0].filter, QStringLiteral("备份文件(*.db)"));
     EXPECT_EQ(run.messageTexts(), QStringList({QStringLiteral("是否要导入病例模板至本系统?\r\n导入条数：3 条。\r\n"
                                                               "如果导入内容较多，可能需要一些时间，请耐心等待。"),

@@ -14,7 +14,7 @@ const QString question =
 
 class TemplateFromCaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { addPatient(PatientRow{}); }
+    void SetUp() override { addPatient(samplePatient()); }
     TestProgram run;
 };
 
@@ -24,11 +24,11 @@ TEST_F(TemplateFromCaseTest, TheViewersCaseBecomesATemplateMarkedWithAStarAndThe
         SCOPED_TRACE(title);
         ASSERT_TRUE(runSql(program().database, QStringLiteral("DELETE FROM cases")));
         ASSERT_TRUE(runSql(program().database, QStringLiteral("DELETE FROM case_templates")));
-        CaseRow row;
+        CaseRecord row = sampleVisit();
         row.texts[diagnosisText] = QString::fromUtf8(diagnosis);
         addCase(row);
         run.messages.clear();
-        CaseViewWindow viewer(program(), PatientRow{}.medicalRecordId);
+        CaseViewWindow viewer(program(), samplePatient().medicalRecordId);
         viewer.show();
         find<QComboBox>(viewer, u"组合框_日期")->setCurrentIndex(1);
         click(viewer, u"按钮_添加为模板");
@@ -50,7 +50,7 @@ TEST_F(TemplateFromCaseTest, TheViewersCaseBecomesATemplateMarkedWithAStarAndThe
 }
 
 TEST_F(TemplateFromCaseTest, NoStoresNothingAndNoSingleCaseIsReportedAfterTheQuestion) {
-    addCase(CaseRow{});
+    addCase(sampleVisit());
     run.answer({MessageAnswer::No});
     EXPECT_FALSE(addCaseAsTemplate(program(), 1));
     EXPECT_FALSE(addCaseAsTemplate(program(), 0));
