@@ -3,7 +3,9 @@
 #include "app/MainWindow.h"
 
 #include <QPushButton>
+#include <QRect>
 #include <algorithm>
+#include <iterator>
 
 namespace qarn {
 
@@ -19,16 +21,20 @@ void keepBottomRowApart(const MainWindowControls& controls) {
     const int loadMoreRight = loadMore->x() + loadMore->width();
     const int loadMoreWidth = std::min(loadMore->width(), loadMore->minimumSizeHint().width() + 2 * gap);
     const double factor = double(loadMoreRight - loadMoreWidth - gap - start) / double(rowEnd - start);
+    QRect planned[std::size(row)];
     int previousRight = start - gap;
-    for (QPushButton* button : row) {
+    for (std::size_t i = 0; i < std::size(row); ++i) {
+        QPushButton* button = row[i];
         const int left = std::max(previousRight + gap, start + int((button->x() - start) * factor));
         const int width = std::max(button->minimumSizeHint().width(), int(button->width() * factor));
-        button->setGeometry(left, button->y(), width, button->height());
+        planned[i] = QRect(left, button->y(), width, button->height());
         previousRight = left + width;
     }
     const int left = previousRight + gap;
-    loadMore->setGeometry(left, loadMore->y(), std::max(loadMoreRight - left, loadMore->minimumSizeHint().width()),
-                          loadMore->height());
+    // A window too narrow for every caption keeps the plain anchoring: squeezing would not help.
+    if (loadMoreRight - left < loadMore->minimumSizeHint().width()) return;
+    for (std::size_t i = 0; i < std::size(row); ++i) row[i]->setGeometry(planned[i]);
+    loadMore->setGeometry(left, loadMore->y(), loadMoreRight - left, loadMore->height());
 }
 
 }  // namespace qarn
