@@ -4,6 +4,7 @@
 #include "records/ClinicRecords.h"
 #include "records/DoctorStore.h"
 #include "platform/ProgramEnd.h"
+#include "ui/ColumnFit.h"
 #include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
@@ -87,9 +88,7 @@ void DoctorWindow::buildControls() {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {160, 80, 200, 140, 260};
-    for (int column = 0; column < 5; ++column) list_->setColumnWidth(column, widths[column]);
+    keepColumnsInView(*list_, {160, 80, 200, 140, 260});
 
     auto* fields = new QGridLayout;
     const auto addField = [fields](int row, const QString& caption, QWidget* input) {
