@@ -382,7 +382,8 @@ close_asks() {
     # Cancel keeps the program.
     xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^提示$' | head -1)" key Escape
     wait_until eval '! window_named "^提示\$"' || fail "close: the question stayed after Cancel"
-    kill -0 "$pid" 2>/dev/null && main_window_shown || fail "close: Cancel did not keep the program"
+    kill -0 "$pid" 2>/dev/null || fail "close: Cancel ended the program"
+    wait_until main_window_shown || fail "close: Cancel did not keep the main window"
     "$CLOSE_WINDOW" "$window"
     if wait_until window_named '^提示$'; then
       press_enter_on '^提示$'
