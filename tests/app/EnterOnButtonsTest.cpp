@@ -32,16 +32,7 @@ struct WindowButtons {
 
 TEST(EnterOnButtons, EveryButtonThatTakesEnterClicksAndNoOtherDoes) {
     test::TestProgram run;
-    Patient patient;
-    patient.name = QStringLiteral("张三");
-    patient.medicalRecordId = QStringLiteral("P1");
-    test::seedPatient(program().database, patient);
-    CaseRecord record;
-    record.medicalRecordId = QStringLiteral("P1");
-    record.visitDate = QStringLiteral("2024-03-05 09:07:00");
-    test::seedCase(program().database, record);
-    test::seedCase(program().database, record);
-    test::seedDoctor(program().database, QStringLiteral("李医生"));
+    test::seedPatientWithTwoVisits(program().database, QStringLiteral("李医生"));
     // The print buttons of the case windows show only with this setting.
     Settings settings = program().settings();
     settings.write(QStringLiteral("打印内容"), QStringLiteral("新建病例显示打印处置单病历单"), QStringLiteral("1"));

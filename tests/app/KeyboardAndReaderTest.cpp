@@ -85,16 +85,7 @@ class KeyboardAndReader : public ::testing::Test {
 protected:
     void SetUp() override {
         installKeyboardAndReaderAids();
-        Patient patient;
-        patient.name = QStringLiteral("张三");
-        patient.medicalRecordId = QStringLiteral("P1");
-        test::seedPatient(program().database, patient);
-        CaseRecord record;
-        record.medicalRecordId = QStringLiteral("P1");
-        record.visitDate = QStringLiteral("2024-03-05 09:07:00");
-        test::seedCase(program().database, record);
-        test::seedCase(program().database, record);
-        test::seedDoctor(program().database, QStringLiteral("王医生"));
+        test::seedPatientWithTwoVisits(program().database, QStringLiteral("王医生"));
         program().currentMedicalRecordId = QStringLiteral("P1");
     }
 

@@ -31,24 +31,19 @@ fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 begin_case() { CASE_START=$FAILURES; }
 end_case() { [ "$FAILURES" -eq "$CASE_START" ] && echo "ok: $*"; }
 
-# Polls a command until it succeeds; 10 s at most.
-wait_until() {
-  local i
-  for i in $(seq 1 100); do
+# Polls a command every tenth of a second until it succeeds, at most the given number of times.
+poll() {
+  local tries=$1 i
+  shift
+  for i in $(seq 1 "$tries"); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
 }
-# The same for 2 s, for a step that may need a second try.
-wait_briefly() {
-  local i
-  for i in $(seq 1 20); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# 10 s at most; 2 s for a step that may need a second try.
+wait_until() { poll 100 "$@"; }
+wait_briefly() { poll 20 "$@"; }
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 

@@ -51,4 +51,17 @@ QStringList caseRowTexts(Database& database, qint64 rowid) {
     return texts;
 }
 
+void seedPatientWithTwoVisits(Database& database, const QString& doctor) {
+    Patient patient;
+    patient.name = QStringLiteral("张三");
+    patient.medicalRecordId = QStringLiteral("P1");
+    seedPatient(database, patient);
+    CaseRecord record;
+    record.medicalRecordId = QStringLiteral("P1");
+    record.visitDate = QStringLiteral("2024-03-05 09:07:00");
+    seedCase(database, record);
+    seedCase(database, record);
+    seedDoctor(database, doctor);
+}
+
 }  // namespace qarn::test

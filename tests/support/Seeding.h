@@ -18,6 +18,8 @@ int rowCount(Database& database, const QString& table);
 bool seedPatient(Database& database, const Patient& patient);
 bool seedCase(Database& database, const CaseRecord& record);
 bool seedDoctor(Database& database, const QString& name);
+// The patient 张三 (record P1) with two visits and one doctor: what every window can be opened on.
+void seedPatientWithTwoVisits(Database& database, const QString& doctor);
 
 // Every column of one row of `cases` as text, by rowid.
 QStringList caseRowTexts(Database& database, qint64 rowid);
