@@ -11,15 +11,18 @@ namespace {
 
 class ColumnFitter : public QObject {
 public:
-    ColumnFitter(QTableView& view, std::vector<int> widths) : QObject(&view), view_(view), widths_(std::move(widths)) {
+    ColumnFitter(QTableView& view, std::vector<int> widths)
+        : QObject(&view), view_(view), viewport_(view.viewport()), widths_(std::move(widths)) {
         view.horizontalHeader()->setStretchLastSection(true);
-        view.viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
         fit();
     }
 
 protected:
+    // The viewport is compared as kept: while the list is being destroyed it still sends events
+    // through here, and the list may no longer be asked for anything.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_.viewport() && event->type() == QEvent::Resize) fit();
+        if (watched == viewport_ && event->type() == QEvent::Resize) fit();
         return false;
     }
 
@@ -40,6 +43,7 @@ private:
     }
 
     QTableView& view_;
+    QObject* viewport_;
     std::vector<int> widths_;
 };
 
