@@ -20,6 +20,8 @@ TITLE='qarn病例管理系统'
 cleanup() {
   for pid in "${PROGRAM_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${PROGRAM_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  # A program that restarted itself is no child of this script.
+  pkill -f "^$WORK/" 2>/dev/null
   [ -n "$TRAYER_PID" ] && kill "$TRAYER_PID" 2>/dev/null && wait "$TRAYER_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
