@@ -4,6 +4,7 @@
 // windows and the phrase picker beside the query that reads their rows.
 #include "Reference.h"
 #include "SampleTexts.h"
+#include "Offscreen.h"
 #include "Summary.h"
 
 #include "datastore/Schema.h"
@@ -377,22 +378,6 @@ void registerWindows(std::vector<Target>& targets, std::vector<std::string>& ord
     })->Unit(benchmark::kMillisecond);
 }
 
-// A screen the size of a clinic's monitor for the offscreen platform, which else has 800 × 600.
-QString offscreenScreenConfig(const QString& folder) {
-    const QString path = QDir(folder).filePath(QStringLiteral("screen.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QString();
-    file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    return path;
-}
-
-// The offscreen platform says for every dialog that it cannot pass on size hints; nothing else is dropped.
-void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 }  // namespace
 }  // namespace qarn::bench
 
@@ -414,11 +399,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // No display is needed: the windows are made offscreen, on a 1920 × 1080 screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        const QString config = offscreenScreenConfig(folder.path());
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-    }
-    qInstallMessageHandler(quietOffscreenNotes);
+    useOffscreenClinicScreen(folder.path());
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     qarn::setMessageHandlerForTesting([](const qarn::MessageRequest& request) {
