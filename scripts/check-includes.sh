@@ -3,14 +3,14 @@
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
-# (backup archives) stands alone below the backup windows.
+# (backup archives) sits on datastore too, below the backup windows.
 # A window folder includes from another window folder only that folder's *Openers.h.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 windows="patients cases printing phrases templates doctors backup"
 # Platform headers that need no widgets, which the widget-free records may use.
-core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h"
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/UserAccount.h"
 
 allowed_folders() {
   case "$1" in
@@ -19,7 +19,7 @@ allowed_folders() {
     datastore) echo "datastore text" ;;
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
-    archive) echo "archive" ;;
+    archive) echo "archive datastore" ;;
     ui) echo "ui records datastore text platform" ;;
     app) echo "*" ;;
     *) echo "$1 ui records datastore text platform archive" ;;
@@ -40,7 +40,9 @@ for folder in */; do
     [ "$target" = "$header" ] && continue  # a header beside the file
     ok=no
     for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
-    if [ $ok = no ] && [ "$folder" = records ] && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
+    if [ $ok = no ] && { [ "$folder" = records ] || [ "$folder" = archive ]; } && [[ " $core_platform " == *" $header "* ]]; then
+      ok=yes
+    fi
     if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then
       ok=yes
     fi

@@ -7,6 +7,8 @@
 #include "archive/TemporaryPaths.h"
 #include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
+#include "datastore/Schema.h"
+#include "platform/Clock.h"
 
 #include <zlib.h>
 #include <QDateTime>
@@ -47,7 +49,7 @@ ArchiveResult failure(ArchiveError error, const QString& detail) {
 }
 
 void removeStaleTemporaries(const QString& backupDir) {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-staleTempSeconds);
+    const QDateTime before = currentDateTime().addSecs(-staleTempSeconds);
     const QStringList patterns{QLatin1String(archiveTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix),
                                QLatin1String(snapshotTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix)};
     for (const QFileInfo& info : QDir(backupDir).entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
@@ -61,7 +63,7 @@ bool isInside(const QString& path, const QString& folder) {
 
 // The data folder's files and folders in a stable order, the database first.
 std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupDir, const Entry& database) {
-    const QString databasePath = dataDir + QLatin1Char('/') + QLatin1String(databaseFileName);
+    const QString databasePath = dataDir + QLatin1Char('/') + databaseFileName;
     std::vector<Entry> entries{database};
     const QStringList leftOut{databasePath, databasePath + QLatin1String("-journal"),
                               databasePath + QLatin1String("-wal"), databasePath + QLatin1String("-shm")};
@@ -90,7 +92,7 @@ std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupD
 
 zip_fileinfo headerInfo(const Entry& entry) {
     zip_fileinfo info{};
-    const QDateTime at = entry.modified.isValid() ? entry.modified : QDateTime::currentDateTime();
+    const QDateTime at = entry.modified.isValid() ? entry.modified : currentDateTime();
     // DOS times start in 1980 and are local.
     const QDateTime local = std::max(at.toLocalTime(), QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
     info.tmz_date.tm_sec = static_cast<uInt>(local.time().second());
@@ -259,7 +261,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QFileInfo data(dataDir);
     if (!data.isDir()) return failure(ArchiveError::DataFolderMissing, dataDir);
     const QString dataPath = data.absoluteFilePath();
-    const QString databasePath = dataPath + QLatin1Char('/') + QLatin1String(databaseFileName);
+    const QString databasePath = dataPath + QLatin1Char('/') + databaseFileName;
     if (!QFileInfo(databasePath).isFile()) return failure(ArchiveError::DatabaseMissing, databasePath);
     const QFileInfo target(archivePath);
     const QString backupDir = target.absolutePath();
@@ -269,7 +271,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QString suffix = randomSuffix();
     step(Step::Snapshot);
     Entry database;
-    database.name = QLatin1String(databaseFileName);
+    database.name = databaseFileName;
     database.modified = QFileInfo(databasePath).lastModified();
     DatabaseReader reader;
     QString error;

@@ -1,7 +1,6 @@
 #include "datastore/IntegrityCheck.h"
 
-#include <sqlite3.h>
-
+#include <QDebug>
 #include <QMetaObject>
 #include <chrono>
 #include <condition_variable>
@@ -41,27 +40,27 @@ void lowerThisThreadsPriority() {
 struct BackgroundIntegrityCheck::Worker {
     enum class Pass { Intact, Damaged, Failed, Again };
 
-    QByteArray path;
+    QString path;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
     // Guarded by mutex.
     bool stop = false;
-    sqlite3* reading = nullptr;
+    Connection* reading = nullptr;
     Clock::time_point lastLetGo;
 
     // Called by the program's connection when a write finds the file locked.
     void letGo() {
         std::lock_guard lock(mutex);
         lastLetGo = Clock::now();
-        if (reading) sqlite3_interrupt(reading);
+        if (reading) reading->interrupt();
     }
 
     void requestStop() {
         {
             std::lock_guard lock(mutex);
             stop = true;
-            if (reading) sqlite3_interrupt(reading);
+            if (reading) reading->interrupt();
         }
         wake.notify_all();
     }
@@ -77,56 +76,47 @@ struct BackgroundIntegrityCheck::Worker {
         return false;
     }
 
-    static Pass passOf(int result) {
-        switch (result & 0xFF) {
-            case SQLITE_CORRUPT:
-            case SQLITE_NOTADB:
+    static Pass passOf(const Statement& check) {
+        switch (check.failure()) {
+            case StepFailure::None:
+                return Pass::Intact;
+            case StepFailure::Damage:
                 return Pass::Damaged;
-            case SQLITE_INTERRUPT:
-            case SQLITE_BUSY:
-            case SQLITE_LOCKED:
+            case StepFailure::Busy:
                 return Pass::Again;
-            default:
-                return Pass::Failed;
+            case StepFailure::Other:
+                break;
         }
+        return Pass::Failed;
     }
 
     Pass checkOnce() {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return Pass::Failed;
-        }
-        sqlite3_busy_timeout(db, lockWaitMilliseconds);
+        Connection db;
+        if (!db.open(path, OpenMode::ReadOnly)) return Pass::Failed;
+        db.setBusyTimeout(lockWaitMilliseconds);
         {
             std::lock_guard lock(mutex);
-            if (stop) {
-                sqlite3_close(db);
-                return Pass::Failed;
-            }
-            reading = db;
+            if (stop) return Pass::Failed;
+            reading = &db;
         }
         Pass pass = Pass::Failed;
-        sqlite3_stmt* check = nullptr;
-        int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-        if (result == SQLITE_OK) result = sqlite3_step(check);
-        if (result == SQLITE_ROW) {
-            // quick_check answers one row "ok", or one row per damage found.
-            const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            const bool ok = first && std::string_view(first) == "ok";
-            result = sqlite3_step(check);
-            pass = !ok ? Pass::Damaged : result == SQLITE_DONE ? Pass::Intact : passOf(result);
-        } else {
-            pass = passOf(result);
+        {
+            Statement check(db, QStringLiteral("PRAGMA quick_check"));
+            if (check.step()) {
+                // quick_check answers one row "ok", or one row per damage found.
+                const bool ok = check.utf8Text(0) == "ok";
+                if (!ok) qWarning().noquote() << "Integrity check of" << path << "-" << check.text(0);
+                pass = !ok ? Pass::Damaged : check.step() ? Pass::Failed : passOf(check);
+            } else {
+                pass = check.done() ? Pass::Failed : passOf(check);
+            }
         }
-        sqlite3_finalize(check);
         {
             std::lock_guard lock(mutex);
             reading = nullptr;
             // Locked out by a long write: wait for a pause as after a request to let go.
             if (pass == Pass::Again && lastLetGo < Clock::now()) lastLetGo = Clock::now();
         }
-        sqlite3_close(db);
         return pass;
     }
 
@@ -160,8 +150,8 @@ BackgroundIntegrityCheck::~BackgroundIntegrityCheck() {
 
 bool BackgroundIntegrityCheck::start() {
     if (worker_ || !database_.isOpen()) return false;
-    const char* file = sqlite3_db_filename(database_.handle(), "main");
-    if (!file || !*file) return false;  // a database in memory has no file to check
+    const QString file = database_.connection().fileName();
+    if (file.isEmpty()) return false;  // a database in memory has no file to check
     auto worker = std::make_shared<Worker>();
     worker->path = file;
     Worker* w = worker.get();

@@ -1,5 +1,7 @@
 #include "records/ClinicRecords.h"
 
+#include "datastore/Schema.h"
+
 namespace qarn {
 
 ClinicRecords::ClinicRecords(const QString& runDirectoryPath)
@@ -13,6 +15,8 @@ ClinicRecords::~ClinicRecords() {
 }
 
 Settings ClinicRecords::settings() const { return Settings(resourceDirectory + QStringLiteral("qarn_setting.ini")); }
+
+QString ClinicRecords::databaseFile() const { return dataDirectory + databaseFileName; }
 
 bool ClinicRecords::selectTable(int tableId) { return qarn::selectTable(cursor, database, tableId); }
 

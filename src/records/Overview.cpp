@@ -10,11 +10,10 @@ namespace qarn {
 namespace {
 
 std::optional<std::int64_t> countOf(Database& database, const QString& sql) {
-    Statement* count = database.cachedStatement(sql);
+    CachedStatement count = database.cachedStatement(sql);
     if (!count) return std::nullopt;
     const bool read = count->step();
     const std::int64_t value = read ? count->int64Value(0) : 0;
-    count->reset();
     if (!read) return std::nullopt;
     return value;
 }
@@ -22,11 +21,10 @@ std::optional<std::int64_t> countOf(Database& database, const QString& sql) {
 // Counting the men reads only this index instead of every patient's row. Made once per database;
 // when it cannot be made (a read-only file) the count reads the table.
 void makeGenderIndex(Database& database, const QString& table, const QString& gender) {
-    Statement* exists =
+    CachedStatement exists =
         database.cachedStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
     if (!exists || !exists->bind(1, QStringLiteral("patient_info_gender"))) return;
     const bool made = exists->step();
-    exists->reset();
     if (made || database.inTransaction()) return;
     database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patient_info_gender ON %1 (%2)").arg(table, gender));
 }
