@@ -8,7 +8,7 @@
 namespace qarn {
 
 bool openDatabase(ClinicRecords& records) {
-    const QString fileName = records.dataDirectory + QStringLiteral("qarn_Case_data.db");
+    const QString fileName = records.databaseFile();
     if (openDatabaseFile(records.database, fileName)) return true;
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);

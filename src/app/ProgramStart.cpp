@@ -4,6 +4,7 @@
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
 #include "datastore/IntegrityCheck.h"
+#include "platform/LogFile.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
@@ -41,6 +42,8 @@ void releaseProgramValues() {
 }
 
 int runProgram(int argc, char** argv) {
+    // Before anything can report: Qt's own start-up warnings are kept too.
+    installLogMessageHandler();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qarn病例管理系统"));
     QApplication::setApplicationVersion(QStringLiteral(QARN_VERSION_TEXT));
@@ -52,6 +55,7 @@ int runProgram(int argc, char** argv) {
     installKeyboardAndReaderAids();
 
     resetProgramValues(QCoreApplication::applicationDirPath());
+    setLogFolder(program().resourceDirectory + QStringLiteral("日志"));
     setProgramEndCleanup(&releaseProgramValues);
     setScreenDpi(primaryScreenDpi());
 

@@ -14,6 +14,7 @@
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -63,7 +64,14 @@ bool makeBackupArchive(ClinicRecords& records) {
         ProgressWindow progress(QStringLiteral("正在备份数据，请稍候……"));
         archive::ArchiveOptions options;
         options.progress = progress.callback();
-        ok = archive::archiveDataFolder(QDir::cleanPath(records.dataDirectory), path, options).ok();
+        const archive::ArchiveResult result =
+            archive::archiveDataFolder(QDir::cleanPath(records.dataDirectory), path, options);
+        ok = result.ok();
+        if (!ok)
+            qWarning().noquote() << "Backup to" << path << "failed:" << archive::errorName(result.error) << "-"
+                                 << result.detail;
+    } else {
+        qWarning().noquote() << "Backup failed: no backup folder set";
     }
     if (ok) return true;
     showError(QStringLiteral("自动备份数据失败，请检查设置的自动备份目录是否存在，或重新设置备份目录。"),
@@ -86,7 +94,7 @@ bool warnAboutBackupSize(const QString& backupFolder, std::optional<qint64> byte
 
 bool reopenDatabase(ClinicRecords& records) {
     // The same file and message as the start-up's opening.
-    if (openDatabaseFile(records.database, records.dataDirectory + QStringLiteral("qarn_Case_data.db"))) return true;
+    if (openDatabaseFile(records.database, records.databaseFile())) return true;
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);
     return false;
@@ -111,7 +119,9 @@ void restartProgram() {
 }
 
 void recoverInterruptedRestore(ClinicRecords& records) {
-    archive::recoverInterruptedRestore(QDir::cleanPath(records.dataDirectory));
+    if (!archive::recoverInterruptedRestore(QDir::cleanPath(records.dataDirectory)))
+        qWarning().noquote() << "An interrupted restore left folders beside" << records.dataDirectory
+                             << "that could not be put back or removed";
 }
 
 }  // namespace qarn

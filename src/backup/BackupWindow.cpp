@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -219,6 +220,8 @@ void BackupWindow::restoreBackup() {
         result = archive::restoreArchive(archivePath, QDir::cleanPath(records_.dataDirectory), options);
     }
     if (!result.ok()) {
+        qWarning().noquote() << "Restore of" << archivePath << "failed:" << archive::errorName(result.error) << "-"
+                             << result.detail;
         showMessage({QStringLiteral("还原失败！"), QStringLiteral("抱歉"), MessageIcon::Error, MessageButtons::Ok, true});
         endProgram(0);
         return;
@@ -241,8 +244,9 @@ void BackupWindow::clearAllData() {
         showError(QStringLiteral("关闭数据库失败，无法清空。"), QStringLiteral("信息："));
         return;
     }
-    const QString file = records_.dataDirectory + QStringLiteral("qarn_Case_data.db");
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+    const QString file = records_.databaseFile();
+    if (QFile database(file); database.exists() && !database.remove()) {
+        qWarning().noquote() << "Clearing all data:" << file << "not removed -" << database.errorString();
         showError(QStringLiteral("删除数据库文件失败。"), QStringLiteral("信息："));
         return;
     }
