@@ -5,7 +5,6 @@
 
 #include "Upgrader.h"
 #include "UpgraderWindow.h"
-#include "platform/LogFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,11 +47,8 @@ void reportInsteadOfWaiting(qarn::Upgrader& upgrader) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qarn::installLogMessageHandler();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("qarn病例管理系统 升级"));
-    // The program's own log, beside which the upgrader lies.
-    qarn::setLogFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/资源数据/日志"));
     setLargeChineseFont(application);
 
     // The settings file of the program beside which the upgrader lies.

@@ -197,7 +197,7 @@ TEST_F(DatabaseTest, StatementBindsEachValueWithItsOwnType) {
     for (const Case& c : cases) {
         ASSERT_TRUE(db.deleteAllRows(QStringLiteral("t")));
         CachedStatement insert = db.cachedStatement(QStringLiteral("INSERT INTO t VALUES (?)"));
-        ASSERT_NE(insert, nullptr);
+        ASSERT_TRUE(insert);
         ASSERT_TRUE(insert->bind(1, c.value));
         EXPECT_TRUE(insert->run());
         const QString type = QString::fromLatin1(c.type);
@@ -251,8 +251,8 @@ TEST_F(DatabaseTest, FailuresLogSqlitesTextWithTheStatement) {
     };
     const Case cases[] = {
         {"exec", [&] { return db.exec(QStringLiteral("DELETE FROM missing")); }, "no such table: missing"},
-        {"prepare", [&] { return bool(db.cachedStatement(QStringLiteral("SELECT nothing FROM t"))); },
-         "no such column: nothing"},
+        {"prepare", [&] { return bool(db.cachedStatement(QStringLiteral("SELECT missing_column FROM t"))); },
+         "no such column: missing_column"},
         {"step",
          [&] {
              CachedStatement insert = db.cachedStatement(QStringLiteral("INSERT INTO t VALUES (?)"));

@@ -63,7 +63,7 @@ TEST_F(LogFileTest, RotatesAtOneMegabyteKeepingFiveFiles) {
 
     const QStringList files = QDir(folder()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, QStringList({"qarn.log", "qarn.log.1", "qarn.log.2", "qarn.log.3", "qarn.log.4"}));
-    for (const QString& name : files) EXPECT_LE(QFileInfo(QDir(folder()).filePath(name)).size(), logFileBytes) << name;
+    for (const QString& name : files) EXPECT_LE(QFileInfo(QDir(folder()).filePath(name)).size(), logFileBytes) << name.toStdString();
     EXPECT_TRUE(logged().contains("message 69 "));
     EXPECT_TRUE(logged(QStringLiteral("qarn.log.1")).contains("message 59 "));
     // Ten warnings of 100 KB fill a file, so the oldest ones have gone.
