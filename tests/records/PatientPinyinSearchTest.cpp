@@ -115,11 +115,16 @@ TEST_F(PatientPinyinSearch, FindsNamesByTheirPinyin) {
         ASSERT_TRUE(test::seedPatient(records.database, patient));
     }
     for (bool inTransaction : {false, true}) {
-        if (inTransaction) ASSERT_TRUE(records.database.begin());
-        for (const Case& c : cases)
+        if (inTransaction) {
+            ASSERT_TRUE(records.database.begin());
+        }
+        for (const Case& c : cases) {
             EXPECT_EQ(foundNames(records, QString::fromUtf8(c.typed)), c.found)
                 << c.typed << (inTransaction ? " in a transaction" : "");
-        if (inTransaction) ASSERT_TRUE(records.database.rollback());
+        }
+        if (inTransaction) {
+            ASSERT_TRUE(records.database.rollback());
+        }
     }
 }
 
