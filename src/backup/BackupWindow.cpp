@@ -1,6 +1,5 @@
 #include "backup/BackupWindow.h"
 
-#include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "datastore/SettingsKeys.h"
@@ -198,7 +197,7 @@ void BackupWindow::momentChosen(int index) {
 }
 
 void BackupWindow::backUpNow() {
-    if (!makeBackupArchive(records_)) return;
+    if (!makeBackupArchive(records_, BackupStart::Manual)) return;
     showInformation(QStringLiteral("备份成功！"), QStringLiteral("恭喜"));
 }
 
@@ -209,16 +208,8 @@ void BackupWindow::restoreBackup() {
                                                       .startFolder = startFolder,
                                                       .filter = zipFilter});
     if (!choice) return;
-    const QString archivePath = *choice;
     records_.close();
-    archive::RestoreResult result;
-    {
-        ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
-        archive::RestoreOptions options;
-        options.progress = progress.callback();
-        result = archive::restoreArchive(archivePath, QDir::cleanPath(records_.dataDirectory), options);
-    }
-    if (!result.ok()) {
+    if (!restoreDataFolder(records_, *choice)) {
         showMessage({QStringLiteral("还原失败！"), QStringLiteral("抱歉"), MessageIcon::Error, MessageButtons::Ok, true});
         endProgram(0);
         return;

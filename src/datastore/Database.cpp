@@ -50,6 +50,15 @@ QString declaredType(int typeCode, int length) {
 
 }  // namespace
 
+bool refuseSchemaCode(sqlite3* db) {
+    const auto set = [db](int option, int value) {
+        int now = -1;
+        return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
+    };
+    return set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) && set(SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
+           set(SQLITE_DBCONFIG_DEFENSIVE, 1) && set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
+}
+
 QString sqlIdentifier(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QByteArray bytes = name.toUtf8();
@@ -187,7 +196,7 @@ bool Database::open(const QString& fileName, bool create) {
         return false;
     }
     // Every commit reaches the disk before the program goes on; the rollback journal stays.
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!refuseSchemaCode(db) || sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }

@@ -70,6 +70,44 @@ TEST_F(ArchiveCrashTest, KilledArchivingLeavesTheDataAndAnyArchiveOfTheFinalName
     EXPECT_TRUE(archiveIsSound(archivePath()));
 }
 
+// A killed backup's temporary files are removed by the next clean-up, however young; those of a
+// backup that still runs (here one stopped half way) are left to it.
+TEST_F(ArchiveCrashTest, CleanUpRemovesTheTemporariesOfKilledBackupsOnly) {
+    const auto archiveSignalledAt = [this](Step at, int signal) {
+        return [this, at, signal] {
+            ArchiveOptions options;
+            options.atStep = [at, signal](Step s) {
+                if (s == at) raise(signal);
+            };
+            return archiveDataFolder(dataDir(), archivePath(), options).ok();
+        };
+    };
+    const auto temporaries = [this] {
+        return QDir(backupDir()).entryList({QStringLiteral(".qarn-*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+    runKilled(archiveSignalledAt(Step::Compress, SIGKILL), -1);
+    runKilled(archiveSignalledAt(Step::Verify, SIGKILL), -1);
+    ASSERT_EQ(temporaries().size(), 2);
+
+    const pid_t running = fork();
+    if (running == 0) _exit(archiveSignalledAt(Step::Verify, SIGSTOP)() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(running, &status, WUNTRACED), running);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const QStringList all = temporaries();
+    ASSERT_EQ(all.size(), 3);
+
+    removeAbandonedTemporaries(backupDir());
+    const QStringList kept = temporaries();
+    ASSERT_EQ(kept.size(), 1);
+    // The running backup goes on and finishes with its own temporary file.
+    kill(running, SIGCONT);
+    ASSERT_EQ(waitpid(running, &status, 0), running);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_TRUE(archiveIsSound(archivePath()));
+}
+
 TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
     const QString source = path(QStringLiteral("source/sqlite"));
     ASSERT_TRUE(QDir().mkpath(source));

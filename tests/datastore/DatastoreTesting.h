@@ -4,10 +4,27 @@
 #include "datastore/TableCursor.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace qarn::test {
+
+// Results of background work come back through the event loop, which needs an application; the
+// test program may have none of its own.
+class Application {
+public:
+    Application() {
+        if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[5] = "test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> application_;
+};
 
 // A fresh database file in its own temporary folder.
 class DatabaseFile {
