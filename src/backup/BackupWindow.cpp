@@ -52,7 +52,9 @@ bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
 
 BackupWindow::BackupWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("BackupWindow"));
-    setWindowTitle(QString());
+    // No title text. An empty title would be replaced by the program's name on its way to the window
+    // manager, so the title is a single blank.
+    setWindowTitle(QStringLiteral(" "));
     buildControls();
 
     Settings settings = records_.settings();

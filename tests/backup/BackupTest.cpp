@@ -105,6 +105,13 @@ TEST_F(BackupTest, ExitBackupOncePerDayUntilTheMomentIsChosenAgain) {
     EXPECT_FALSE(run.programEndCode);
 }
 
+// The window has no title text; an empty title would reach the window manager as the program's name.
+TEST_F(BackupTest, TheTitleBarShowsNoText) {
+    BackupWindow window(program());
+    EXPECT_FALSE(window.windowTitle().isEmpty());
+    EXPECT_TRUE(window.windowTitle().trimmed().isEmpty());
+}
+
 TEST_F(BackupTest, TheWindowShowsTheStoredMomentAndRepairsAnUnknownOne) {
     for (const auto& [stored, shown, kept] : {std::tuple{"2", 2, "2"}, {"1", 1, "1"}, {"7", 0, "0"}, {"", 0, "0"}}) {
         setBackup(backupFolder, QStringLiteral("假"), QString::fromUtf8(stored));

@@ -134,6 +134,7 @@ TEST_F(AddCaseTest, RefusesACaseWithOnlyTheTreatmentNumber) {
 }
 
 TEST_F(AddCaseTest, AFailedWriteKeepsTheWindowOpen) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(test::runSql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     insertPatient(QStringLiteral("张三"), QStringLiteral("138"), {}, QStringLiteral("P1"));

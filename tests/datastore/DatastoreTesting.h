@@ -47,6 +47,10 @@ bool rawExec(const QString& path, const QString& sql);
 QByteArray fileBytes(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// Lets the connection run triggers, which the program's connections never do: for tests whose
+// trigger makes a write fail or adds rows.
+bool allowTriggers(Database& database);
+
 // Creates `table` with the given column declarations and rows (SQL value lists).
 bool makeTable(Database& database, const QString& table, const QString& columns, const QStringList& rows);
 

@@ -224,6 +224,7 @@ TEST_F(NewCaseWindowTest, PrintButtonsConfirmFirstAndKeepTheDepartment) {
 }
 
 TEST_F(NewCaseWindowTest, AFailedCaseWriteStoresNothing) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(test::runSql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     Settings settings = program().settings();
