@@ -1,5 +1,7 @@
 #include "datastore/Database.h"
 
+#include "datastore/KnownSchema.h"
+
 #include <sqlite3.h>
 
 #include <QRegularExpression>
@@ -49,15 +51,6 @@ QString declaredType(int typeCode, int length) {
 }
 
 }  // namespace
-
-bool refuseSchemaCode(sqlite3* db) {
-    const auto set = [db](int option, int value) {
-        int now = -1;
-        return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
-    };
-    return set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) && set(SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
-           set(SQLITE_DBCONFIG_DEFENSIVE, 1) && set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
-}
 
 QString sqlIdentifier(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -195,8 +188,10 @@ bool Database::open(const QString& fileName, bool create) {
         sqlite3_close(db);
         return false;
     }
-    // Every commit reaches the disk before the program goes on; the rollback journal stays.
-    if (!refuseSchemaCode(db) || sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Every commit reaches the disk before the program goes on; the rollback journal stays. EXTRA
+    // also syncs the folder once the journal is deleted: under FULL a power cut could bring the
+    // journal back and have the next opening roll back a commit that had been reported done.
+    if (!refuseSchemaCode(db) || sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }

@@ -32,11 +32,6 @@ struct TableSnapshot {
     bool plainRows = false;
 };
 
-// Turns off on the connection what a file's schema could run: triggers, views, functions with side
-// effects, and writes to the schema by SQL tricks. The program uses none of them, and a file from
-// outside must not bring code in. False when SQLite refused one of them.
-bool refuseSchemaCode(sqlite3* db);
-
 // A table or column name as it may stand in SQL: bare when it is a plain identifier,
 // otherwise double-quoted. Names come from the program's own constants.
 QString sqlIdentifier(const QString& name);

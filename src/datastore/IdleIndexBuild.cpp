@@ -1,5 +1,6 @@
 #include "datastore/IdleIndexBuild.h"
 
+#include "datastore/KnownSchema.h"
 #include "datastore/YieldingWorker.h"
 
 #include <sqlite3.h>

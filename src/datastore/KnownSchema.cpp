@@ -35,14 +35,23 @@ bool isKnownIndex(const QString& name, const QString& table) {
         {visitDateOtherFormsIndex, QStringLiteral("cases")},
         {patientGenderIndex, QStringLiteral("patient_info")},
     };
-    for (const auto& [index, owner] : known) {
-        if (name.compare(index, Qt::CaseInsensitive) == 0) return table.compare(owner, Qt::CaseInsensitive) == 0;
+    for (const auto& [knownName, owner] : known) {
+        if (name.compare(knownName, Qt::CaseInsensitive) == 0) return table.compare(owner, Qt::CaseInsensitive) == 0;
     }
     // The index SQLite makes for a UNIQUE or PRIMARY KEY constraint of a table's declaration.
     return name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive) && isKnownTable(table);
 }
 
 }  // namespace
+
+bool refuseSchemaCode(sqlite3* db) {
+    const auto set = [db](int option, int value) {
+        int now = -1;
+        return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
+    };
+    return set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) && set(SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
+           set(SQLITE_DBCONFIG_DEFENSIVE, 1) && set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
+}
 
 QString unknownSchemaObject(sqlite3* db) {
     if (!db) return QStringLiteral("no database");

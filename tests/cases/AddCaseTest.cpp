@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "cases/AddCaseWindow.h"
 #include "cases/CaseOpeners.h"
 #include "patients/NewCaseFixture.h"

@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "patients/EditPatientWindow.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/PatientDeletion.h"

@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "datastore/SettingsKeys.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/NewCaseWindow.h"

@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "RecordsFixture.h"
 #include "records/CaseStore.h"
 #include "records/IdentityCard.h"

@@ -1,7 +1,5 @@
 #include "support/Seeding.h"
 
-#include <sqlite3.h>
-
 namespace qarn::test {
 
 QStringList queryColumn(Database& database, const QString& sql, const SqlValues& values) {
@@ -64,10 +62,6 @@ void seedPatientWithTwoVisits(Database& database, const QString& doctor) {
     seedCase(database, record);
     seedCase(database, record);
     seedDoctor(database, doctor);
-}
-
-bool allowTriggers(Database& database) {
-    return sqlite3_db_config(database.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) == SQLITE_OK;
 }
 
 }  // namespace qarn::test

@@ -14,9 +14,6 @@ namespace qarn::test {
 QStringList queryColumn(Database& database, const QString& sql, const SqlValues& values = {});
 bool runSql(Database& database, const QString& sql, const SqlValues& values = {});
 int rowCount(Database& database, const QString& table);
-// Lets the connection run triggers, which the program's connection never does: for tests whose
-// trigger makes a write fail.
-bool allowTriggers(Database& database);
 
 bool seedPatient(Database& database, const Patient& patient);
 bool seedCase(Database& database, const CaseRecord& record);
