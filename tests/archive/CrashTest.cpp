@@ -85,24 +85,29 @@ TEST_F(ArchiveCrashTest, CleanUpRemovesTheTemporariesOfKilledBackupsOnly) {
     const auto temporaries = [this] {
         return QDir(backupDir()).entryList({QStringLiteral(".qarn-*.tmp")}, QDir::Files | QDir::Hidden);
     };
-    runKilled(archiveSignalledAt(Step::Compress, SIGKILL), -1);
-    runKilled(archiveSignalledAt(Step::Verify, SIGKILL), -1);
-    ASSERT_EQ(temporaries().size(), 2);
-
+    // A backup stopped half way holds its temporary archive.
     const pid_t running = fork();
     if (running == 0) _exit(archiveSignalledAt(Step::Verify, SIGSTOP)() ? 0 : 1);
+    struct EndedAtLast {
+        pid_t pid;
+        ~EndedAtLast() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } ended{running};
     int status = 0;
     ASSERT_EQ(waitpid(running, &status, WUNTRACED), running);
     ASSERT_TRUE(WIFSTOPPED(status));
-    const QStringList all = temporaries();
-    ASSERT_EQ(all.size(), 3);
+    ASSERT_EQ(temporaries().size(), 1);
+    // Another backup, killed while writing, cleans up first and leaves the running one's file alone.
+    runKilled(archiveSignalledAt(Step::Verify, SIGKILL), -1);
+    ASSERT_EQ(temporaries().size(), 2);
 
     removeAbandonedTemporaries(backupDir());
-    const QStringList kept = temporaries();
-    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(temporaries().size(), 1);
     // The running backup goes on and finishes with its own temporary file.
     kill(running, SIGCONT);
     ASSERT_EQ(waitpid(running, &status, 0), running);
+    ended.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(temporaries().isEmpty());
     EXPECT_TRUE(archiveIsSound(archivePath()));

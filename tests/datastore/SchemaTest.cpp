@@ -191,13 +191,14 @@ TEST_F(SchemaTest, ForeignOrDamagedFilesAreRefusedUntouched) {
 // Above the size for a full check, a whole file opens at once and a file cut short is still refused.
 TEST_F(SchemaTest, LargeFilesGetTheStructureCheck) {
     DatabaseFile source;
-    ASSERT_TRUE(rawExec(source.path(), QStringLiteral("CREATE TABLE t (v BLOB);INSERT INTO t VALUES (zeroblob(%1));")
+    ASSERT_TRUE(rawExec(source.path(), QStringLiteral("CREATE TABLE doctors (v BLOB);"
+                                                      "INSERT INTO doctors VALUES (zeroblob(%1));")
                                            .arg(fullOpeningCheckBytes + 4096)));
     const QByteArray whole = fileBytes(source.path());
     ASSERT_GT(whole.size(), fullOpeningCheckBytes);
 
     ASSERT_TRUE(openDatabaseFile(db, source.path()));
-    EXPECT_TRUE(db.tableExists(QStringLiteral("t")));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("doctors")));
     db.close();
 
     DatabaseFile cut;
@@ -213,8 +214,6 @@ TEST_F(SchemaTest, MissingFolderFails) {
     EXPECT_FALSE(db.isOpen());
 }
 
-}  // namespace
-}  // namespace qarn::test
 
 // A file that brings code or objects of its own is refused as it is: a trigger could wipe the
 // records on the program's next write.
@@ -268,3 +267,6 @@ TEST_F(SchemaTest, TheProgramsConnectionRunsNoTriggerOrView) {
     EXPECT_FALSE(db.exec(QStringLiteral("SELECT * FROM everyone")));
     EXPECT_FALSE(db.exec(QStringLiteral("PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE type = 'view'")));
 }
+
+}  // namespace
+}  // namespace qarn::test
