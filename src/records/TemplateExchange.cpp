@@ -337,6 +337,7 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     while (read.step()) ++rows;
     if (!read.done()) {
         if (sqlite3_errcode(db) != SQLITE_TOOBIG) return Opening::TableFailed;
+        close();
         tooLongRow_ = rows + 1;
         return Opening::ValueTooLong;
     }

@@ -231,7 +231,7 @@ TEST_F(TemplateExchangeTest, ExportingTwiceAppendsEveryTemplateAgain) {
     EXPECT_EQ(queryColumn(exported, QStringLiteral("SELECT chief_complaint || remarks || '|' || quote(department) || "
                                                    "quote(backup2) || quote(backup3) || quote(backup4) || "
                                                    "quote(backup5) || quote(backup6) FROM case_templates LIMIT 1")),
-              QStringList{"C1M1|"});
+              QStringList{"C1M1|''''''''''''"});
 }
 
 // An existing file is someone's: when it cannot take the templates it is closed and kept as it was.
