@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
@@ -52,6 +53,8 @@ protected:
 TEST_F(PhraseSettingsTest, TheColumnsKeepTheirWidths) {
     open().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1700, window->height());
+    QApplication::processEvents();
     ASSERT_GT(list()->viewport()->width(), 100 + 200 + 1024);
     EXPECT_EQ(list()->columnWidth(0), 100);
     EXPECT_EQ(list()->columnWidth(1), 200);
