@@ -46,7 +46,7 @@ const QString backupDialogName = QStringLiteral("通用对话框_备份文件");
 constexpr QSize buttonSize(180, 56);
 
 bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
-    return showMessage({text, title, icon, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;
+    return confirmDestruction(text, title, icon);
 }
 
 }  // namespace
