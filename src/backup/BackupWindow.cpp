@@ -54,6 +54,8 @@ bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
 BackupWindow::BackupWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("BackupWindow"));
     setWindowTitle(QString());
+    // No title to read out, so a screen reader says what the menu item that opens it says.
+    setAccessibleName(QStringLiteral("数据备份还原设置"));
     buildControls();
 
     Settings settings = records_.settings();
