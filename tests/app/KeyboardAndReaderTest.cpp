@@ -34,6 +34,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegion>
@@ -311,6 +312,16 @@ TEST_F(KeyboardAndReader, AltAndTheUnderlinedLetterPressTheButton) {
                 << entry.name << " " << button->text().toStdString();
         }
     }
+}
+
+// With Alt and a letter taken by the buttons, F10 still reaches the menus.
+TEST_F(KeyboardAndReader, F10OpensTheFirstMenu) {
+    std::unique_ptr<QWidget> window = show(programWindows().front());
+    auto* view = window->findChild<QMenu*>(QStringLiteral("查看"));
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_TRUE(test::waitFor([view] { return view->isVisible(); }));
+    view->hide();
 }
 
 TEST_F(KeyboardAndReader, EscapeDoesWhatTheCancelOrCloseButtonDoes) {
