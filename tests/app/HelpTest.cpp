@@ -24,7 +24,8 @@ QStringList aptInstallCommand(const QString& text) {
 TEST(Help, InstallsTheSamePackagesAsTheReadme) {
     const QStringList readme = aptInstallCommand(sourceFile("README.md"));
     ASSERT_FALSE(readme.isEmpty());
-    EXPECT_EQ(aptInstallCommand(sourceFile("resources/help/index.html")), readme);
+    EXPECT_EQ(aptInstallCommand(sourceFile("resources/help/index.html")).join(u' ').toStdString(),
+              readme.join(u' ').toStdString());
 }
 
 }  // namespace
