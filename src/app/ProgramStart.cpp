@@ -3,7 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
+#include "datastore/IdleIndexBuild.h"
 #include "datastore/IntegrityCheck.h"
+#include "records/CaseQuery.h"
+#include "records/Overview.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
@@ -23,15 +26,27 @@ int primaryScreenDpi() {
 }
 }  // namespace
 
+// The indexes that only speed queries up are built after the check, so that the two never
+// compete for the file.
+void buildIndexesInIdleTime(MainWindow& window) {
+    ClinicRecords& records = program();
+    const QStringList statements{otherFormsIndexStatement(records.cursor, records.database),
+                                 genderIndexStatement(records.cursor, records.database)};
+    auto* build = new IdleIndexBuild(records.database, &window);
+    build->start(statements);
+}
+
 // A large database gets only a structure check at opening; the full check runs behind the working
 // program, and damage found there stops every write and is said once.
 void watchForDamage(MainWindow& window) {
     auto* check = new BackgroundIntegrityCheck(program().database, &window);
     QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [](BackgroundIntegrityCheck::Result result) {
+                     [&window](BackgroundIntegrityCheck::Result result) {
                          if (result == BackgroundIntegrityCheck::Result::Damaged) {
                              showError(damagedDatabaseMessage, QStringLiteral("错误"));
+                             return;
                          }
+                         buildIndexesInIdleTime(window);
                      });
     QTimer::singleShot(0, check, [check] { check->start(); });
 }
