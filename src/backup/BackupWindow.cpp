@@ -45,7 +45,7 @@ const QString backupDialogName = QStringLiteral("通用对话框_备份文件");
 constexpr QSize buttonSize(180, 56);
 
 bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
-    return showMessage({text, title, icon, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;
+    return confirmDestruction(text, title, icon);
 }
 
 }  // namespace
@@ -55,6 +55,8 @@ BackupWindow::BackupWindow(ClinicRecords& records, QWidget* parent) : QDialog(pa
     // No title text. An empty title would be replaced by the program's name on its way to the window
     // manager, so the title is a single blank.
     setWindowTitle(QStringLiteral(" "));
+    // No title to read out, so a screen reader says what the menu item that opens it says.
+    setAccessibleName(QStringLiteral("数据备份还原设置"));
     buildControls();
 
     Settings settings = records_.settings();

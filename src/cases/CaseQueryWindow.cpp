@@ -215,7 +215,9 @@ void CaseQueryWindow::deleteCase() {
                         QStringLiteral("提示"));
         return;
     }
-    if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
+    if (!confirmDestruction(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"), MessageIcon::Question,
+                            MessageButtons::YesNo))
+        return;
     if (!records_.selectTable(CasesTable) || !records_.cursor.gotoRecord(chosen->caseRecordNo)) {
         showError(QStringLiteral("无法跳到该病例，无法删除。"), QStringLiteral("信息："));
         return;

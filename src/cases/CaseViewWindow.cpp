@@ -198,7 +198,9 @@ void CaseViewWindow::deleteCase() {
         closeViewer();
         return;
     }
-    if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
+    if (!confirmDestruction(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"), MessageIcon::Question,
+                            MessageButtons::YesNo))
+        return;
     if (!records_.selectTable(CasesTable) || item >= visitRecordNos_.size() ||
         !records_.cursor.gotoRecord(visitRecordNos_[item])) {
         showError(QStringLiteral("无法定位至记录指针。"), QStringLiteral("错误"));

@@ -161,7 +161,7 @@ void PhraseSettingsWindow::deletePhrase() {
         list_->setFocus();
         return;
     }
-    if (!askOkCancel(QStringLiteral("您确定要删除本条数据吗？"), QStringLiteral("询问"))) return;
+    if (!confirmDestruction(QStringLiteral("您确定要删除本条数据吗？"), QStringLiteral("询问"))) return;
     const int number = rows_->index(row, PhraseListModel::NumberColumn).data().toString().toInt();
     if (!cursor.gotoRecord(number)) {
         showError(QStringLiteral("跳到相应字段失败，无法删除。"), QStringLiteral("信息："));
@@ -178,8 +178,8 @@ void PhraseSettingsWindow::deletePhrase() {
 
 void PhraseSettingsWindow::clearAllPhrases() {
     const QString warning = QStringLiteral("警告");
-    if (!askOkCancel(QStringLiteral("确定要清空当前全部短语吗？"), warning)) return;
-    if (!askOkCancel(QStringLiteral("再次确认，您真的要清空当前全部的快捷短语吗？"), warning)) return;
+    if (!confirmDestruction(QStringLiteral("确定要清空当前全部短语吗？"), warning)) return;
+    if (!confirmDestruction(QStringLiteral("再次确认，您真的要清空当前全部的快捷短语吗？"), warning)) return;
     const std::optional<int> failed = clearAllPhraseTables(records_.database);
     // The cursor's record numbers predate the clear; it is opened afresh either way.
     chooseCategory();

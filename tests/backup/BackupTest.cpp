@@ -306,6 +306,7 @@ TEST_F(BackupTest, WipingNeedsThreeOksThenDeletesOnlyTheDatabaseAndRestarts) {
     click(window, "按钮_清空数据库");
     EXPECT_EQ(run.messages.size(), 4);
     EXPECT_EQ(run.messages.value(2).title, QStringLiteral("最后提示"));
+    for (int question = 0; question < 3; ++question) EXPECT_TRUE(run.messages.value(question).destroysData);
     EXPECT_EQ(run.messages.value(3).text, QStringLiteral("已清空全部患者及医师数据。"));
     EXPECT_FALSE(QFile::exists(databaseFile()));
     EXPECT_EQ(setting(settingkeys::backupFolder), backupFolder);

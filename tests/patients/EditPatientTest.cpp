@@ -79,6 +79,7 @@ TEST_F(EditPatientTest, DeletionRemovesExactlyThePatientAndItsCases) {
     EXPECT_EQ(run.messageTexts(), (QStringList{warning, secondWarning, QStringLiteral("删除成功！")}));
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("删除警告！"));
     EXPECT_EQ(run.messages.value(1).title, QStringLiteral("删除确认！"));
+    EXPECT_TRUE(run.messages.value(0).destroysData && run.messages.value(1).destroysData);
     EXPECT_TRUE(run.soundsPlayed.value(0).endsWith(QStringLiteral("/音效/删除成功.WAV")));
     EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM patient_info")),
               QStringList{QStringLiteral("P1")});
