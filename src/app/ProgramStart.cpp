@@ -3,8 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
-#include "datastore/IntegrityCheck.h"
 #include "platform/ProgramEnd.h"
+#include "ui/AfterFirstPaint.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
 #include "ui/Messages.h"
@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace qarn {
 namespace {
@@ -22,19 +21,6 @@ int primaryScreenDpi() {
     return qRound(qMin(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
 }
 }  // namespace
-
-// A large database gets only a structure check at opening; the full check runs behind the working
-// program, and damage found there stops every write and is said once.
-void watchForDamage(MainWindow& window) {
-    auto* check = new BackgroundIntegrityCheck(program().database, &window);
-    QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
-                             showError(damagedDatabaseMessage, QStringLiteral("错误"));
-                         }
-                     });
-    QTimer::singleShot(0, check, [check] { check->start(); });
-}
 
 void releaseProgramValues() {
     program().close();
@@ -60,7 +46,7 @@ int runProgram(int argc, char** argv) {
         MainWindow window(program());
         if (!runStartupSequence(window)) return 1;
         window.show();
-        watchForDamage(window);
+        afterFirstPaint(window, [&window] { finishStartupAfterShow(window); });
         exitCode = QApplication::exec();
     }
     setProgramEndCleanup(nullptr);
