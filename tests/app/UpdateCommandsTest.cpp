@@ -21,7 +21,7 @@ QByteArray updateInfo(const char* version) { return test::updateInfoFile(QString
 class UpdateCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setPluginFolder(qEnvironmentVariable("QARN_RUN_DIR"));
+        setPluginFolder(QStringLiteral(QARN_BUILD_RUN_DIR));
         Settings settings = program().settings();
         settings.write(QStringLiteral("升级相关"), QStringLiteral("更新地址"), server.url().toString());
     }
@@ -82,7 +82,7 @@ TEST_F(UpdateCommandsTest, WithoutTheNetworkPluginTheCheckFailsAndTheProgramGoes
     EXPECT_EQ(testProgram.messageTexts(), QStringList{QStringLiteral("检查更新失败，请检查网络连接后重试。")});
     EXPECT_EQ(server.requests(), 0);
     EXPECT_FALSE(testProgram.programEndCode.has_value());
-    setPluginFolder(qEnvironmentVariable("QARN_RUN_DIR"));
+    setPluginFolder(QStringLiteral(QARN_BUILD_RUN_DIR));
 }
 
 TEST_F(UpdateCommandsTest, TheStartUpRunWritesTheVersionOnlyWhenEmptyAndStartsTheUpgrader) {

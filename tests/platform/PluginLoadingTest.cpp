@@ -18,7 +18,7 @@ QStringList& warnings() {
 
 // The run directory of the build, where the plugins lie beside the program.
 QString runDirectory() {
-    return qEnvironmentVariable("QARN_RUN_DIR");
+    return QStringLiteral(QARN_BUILD_RUN_DIR);
 }
 
 TEST(PluginLoading, ThePluginsBesideTheProgramOfferTheirInterfaces) {

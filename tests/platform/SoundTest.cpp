@@ -42,7 +42,7 @@ TEST(SoundAtProgramEnd, DISABLED_PlaysThroughTheRealPlayer) {
     const QString wav = qEnvironmentVariable(wavVariable);
     ASSERT_TRUE(QFile::exists(wav));
     setSoundForTesting(nullptr);
-    auto* output = loadPlugin<SoundOutput>(qEnvironmentVariable("QARN_RUN_DIR"), QStringLiteral("qarn_sound"));
+    auto* output = loadPlugin<SoundOutput>(QStringLiteral(QARN_BUILD_RUN_DIR), QStringLiteral("qarn_sound"));
     ASSERT_TRUE(output);
     // Asked for before the player is there, as the start sound is.
     playSoundFile(wav, true);
