@@ -10,6 +10,8 @@ packages=(
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
   fonts-hanazono fonts-symbola
   openbox dbus
+  # the power-cut test: an ext4 image on a loop device
+  e2fsprogs mount util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
