@@ -95,6 +95,7 @@ bool runStartupSequence(MainWindow& window) {
     // Only one copy runs now, so what a killed copy left half done can be put right.
     values.settings().removeLeftoverTemporaryFiles();
     recoverInterruptedRestore(values);
+    removeAbandonedBackupFiles(values);
     if (!openDatabase(values)) return false;
     if (!createMissingTables(values)) return false;
 

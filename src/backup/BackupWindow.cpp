@@ -1,6 +1,5 @@
 #include "backup/BackupWindow.h"
 
-#include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "datastore/SettingsKeys.h"
@@ -53,7 +52,9 @@ bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
 
 BackupWindow::BackupWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("BackupWindow"));
-    setWindowTitle(QString());
+    // No title text. An empty title would be replaced by the program's name on its way to the window
+    // manager, so the title is a single blank.
+    setWindowTitle(QStringLiteral(" "));
     buildControls();
 
     Settings settings = records_.settings();
@@ -198,7 +199,7 @@ void BackupWindow::momentChosen(int index) {
 }
 
 void BackupWindow::backUpNow() {
-    if (!makeBackupArchive(records_)) return;
+    if (!makeBackupArchive(records_, BackupStart::Manual)) return;
     showInformation(QStringLiteral("备份成功！"), QStringLiteral("恭喜"));
 }
 
@@ -209,16 +210,8 @@ void BackupWindow::restoreBackup() {
                                                       .startFolder = startFolder,
                                                       .filter = zipFilter});
     if (!choice) return;
-    const QString archivePath = *choice;
     records_.close();
-    archive::RestoreResult result;
-    {
-        ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
-        archive::RestoreOptions options;
-        options.progress = progress.callback();
-        result = archive::restoreArchive(archivePath, QDir::cleanPath(records_.dataDirectory), options);
-    }
-    if (!result.ok()) {
+    if (!restoreDataFolder(records_, *choice)) {
         showMessage({QStringLiteral("还原失败！"), QStringLiteral("抱歉"), MessageIcon::Error, MessageButtons::Ok, true});
         endProgram(0);
         return;

@@ -2,9 +2,7 @@
 
 #include "datastore/SettingsKeys.h"
 #include "records/CaseInfoText.h"
-#include "records/CaseStore.h"
 #include "records/ClinicRecords.h"
-#include "records/PatientStore.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
@@ -58,15 +56,16 @@ CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRec
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     placeWindow(*this, QSize(1429, 727));
 
-    const std::optional<Patient> patient = findPatient(records.cursor, records.database, medicalRecordId);
-    if (!patient) {
+    const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    const std::optional<QString> text =
+        readCaseInfoText(records.cursor, records.database, clinic, medicalRecordId, caseRecordNo);
+    if (!text) {
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         closedWhileOpening_ = true;
         reject();
         return;
     }
-    const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    contentText_ = composeCaseInfoText(clinic, *patient, readCaseAt(records.cursor, records.database, caseRecordNo));
+    contentText_ = *text;
     // The box shows line breaks; the text itself keeps "\r\n" for the clipboard.
     QString shown = contentText_;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -26,8 +26,8 @@ const std::vector<TableSchema>& programTables();
 // the file size), and the full check later, in the background (BackgroundIntegrityCheck).
 inline constexpr qint64 fullOpeningCheckBytes = qint64{4} * 1024 * 1024;
 
-// Opens (creating when absent) the database file. A file that is not an SQLite database,
-// or fails the opening check, is refused and never written to.
+// Opens (creating when absent) the database file. A file that is not an SQLite database, fails the
+// opening check or holds more than unknownSchemaObject allows is refused, never written to, logged.
 bool openDatabaseFile(Database& database, const QString& fileName);
 
 // Creates every missing table (and the indexes of a table created now), in order.

@@ -67,8 +67,8 @@ void PhraseSettingsWindow::buildControls() {
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->setColumnWidth(PhraseListModel::NumberColumn, 100);
     list_->setColumnWidth(PhraseListModel::BodyPartColumn, 200);
+    // The phrase column keeps its width; a wider list leaves the room after it empty.
     list_->setColumnWidth(PhraseListModel::PhraseColumn, 1024);
-    list_->horizontalHeader()->setStretchLastSection(true);
 
     auto* addButton = makeEnterButton(this, QStringLiteral("按钮_添加"), QStringLiteral("添加"), buttonSize);
     auto* deleteButton = makeEnterButton(this, QStringLiteral("按钮_删除"), QStringLiteral("删除"), buttonSize);

@@ -7,7 +7,10 @@
 #include "ui/AfterFirstPaint.h"
 #include "app/ProgramValues.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -169,6 +172,31 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpenedEndsWithItsMessageAndStaysUnchange
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
     EXPECT_FALSE(program().settings().fileExists());  // the defaults come after the database
+}
+
+// A killed backup leaves its temporary archive behind; the start removes it, but not one that a
+// running backup holds locked.
+TEST_F(StartupTest, TemporaryArchivesOfKilledBackupsAreRemovedAtTheStart) {
+    const QString backups = runDir.filePath(QStringLiteral("备份"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(QDir().mkpath(runDir.filePath(QStringLiteral("资源数据"))));
+    ASSERT_TRUE(program().settings().write(settingkeys::databaseSection, settingkeys::backupFolder, backups));
+    const QString abandoned = backups + QStringLiteral("/.qarn-archive-1a2b.tmp");
+    const QString written = backups + QStringLiteral("/.qarn-archive-3c4d.tmp");
+    for (const QString& path : {abandoned, written}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    }
+    const int held = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    MainWindow window{program()};
+    ASSERT_TRUE(runStartupSequence(window));
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    ::close(held);
 }
 
 }  // namespace

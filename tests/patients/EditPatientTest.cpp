@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "patients/EditPatientWindow.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/PatientDeletion.h"
@@ -98,6 +99,7 @@ TEST_F(EditPatientTest, CancelAtEitherQuestionKeepsEverything) {
 }
 
 TEST_F(EditPatientTest, AFailingCaseDeletionKeepsThePatientAndAllCases) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(
         test::runSql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON cases WHEN OLD.diagnosis = '腰痛2' "
                                     "BEGIN SELECT RAISE(ABORT, 'kept'); END")));

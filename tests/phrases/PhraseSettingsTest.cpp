@@ -48,6 +48,16 @@ protected:
     std::unique_ptr<PhraseSettingsWindow> window;
 };
 
+// The columns keep their widths once shown; the phrase column does not stretch into the room after it.
+TEST_F(PhraseSettingsTest, TheColumnsKeepTheirWidths) {
+    open().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_GT(list()->viewport()->width(), 100 + 200 + 1024);
+    EXPECT_EQ(list()->columnWidth(0), 100);
+    EXPECT_EQ(list()->columnWidth(1), 200);
+    EXPECT_EQ(list()->columnWidth(2), 1024);
+}
+
 TEST_F(PhraseSettingsTest, APhraseAddedUnderNeckAndShouldersIsOfferedThere) {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("快捷短语设置"));
