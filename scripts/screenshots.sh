@@ -76,7 +76,8 @@ mkdir "$HOME"
 unset DBUS_SESSION_BUS_ADDRESS LD_LIBRARY_PATH
 
 mkdir -p "$RUN" "$OUT"
-cp "$SOURCE_RUN/qarn" "$SOURCE_RUN/libQuorvane.so" "$SOURCE_RUN/升级插件" "$RUN/"
+cp "$SOURCE_RUN/qarn" "$SOURCE_RUN/libQuorvane.so" "$SOURCE_RUN/libqarn_sound.so" "$SOURCE_RUN/libqarn_network.so" \
+   "$SOURCE_RUN/升级插件" "$RUN/"
 mkdir "$RUN/资源数据"
 cp -r "$SOURCE_RUN/资源数据/音效" "$RUN/资源数据/"
 

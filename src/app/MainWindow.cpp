@@ -68,7 +68,12 @@ QPushButton* button(QWidget* parent, const char16_t* name) {
 }  // namespace
 
 QIcon programIcon() {
-    return QIcon(QStringLiteral(":/icons/qarn-256.png"));
+    // Title bars, task bars and the tray draw 16 to 48 pixels; the large images are the desktop
+    // entry's, and scaling one down here would cost every start.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/qarn-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/qarn-48.png"), QSize(48, 48));
+    return icon;
 }
 
 MainWindow::MainWindow(ProgramValues& values, QWidget* parent) : QMainWindow(parent), values_(values) {

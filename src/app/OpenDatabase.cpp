@@ -7,8 +7,12 @@
 
 namespace qarn {
 
+QString databaseFileName(const ClinicRecords& records) {
+    return records.dataDirectory + QStringLiteral("qarn_Case_data.db");
+}
+
 bool openDatabase(ClinicRecords& records) {
-    const QString fileName = records.dataDirectory + QStringLiteral("qarn_Case_data.db");
+    const QString fileName = databaseFileName(records);
     if (openDatabaseFile(records.database, fileName)) return true;
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);

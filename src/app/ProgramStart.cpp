@@ -3,11 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
-#include "datastore/IdleIndexBuild.h"
-#include "datastore/IntegrityCheck.h"
-#include "records/CaseQuery.h"
-#include "records/Overview.h"
 #include "platform/ProgramEnd.h"
+#include "ui/AfterFirstPaint.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
 #include "ui/Messages.h"
@@ -15,7 +12,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace qarn {
 namespace {
@@ -25,31 +21,6 @@ int primaryScreenDpi() {
     return qRound(qMin(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
 }
 }  // namespace
-
-// The indexes that only speed queries up are built after the check, so that the two never
-// compete for the file.
-void buildIndexesInIdleTime(MainWindow& window) {
-    ClinicRecords& records = program();
-    const QStringList statements{otherFormsIndexStatement(records.cursor, records.database),
-                                 genderIndexStatement(records.cursor, records.database)};
-    auto* build = new IdleIndexBuild(records.database, &window);
-    build->start(statements);
-}
-
-// A large database gets only a structure check at opening; the full check runs behind the working
-// program, and damage found there stops every write and is said once.
-void watchForDamage(MainWindow& window) {
-    auto* check = new BackgroundIntegrityCheck(program().database, &window);
-    QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [&window](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
-                             showError(damagedDatabaseMessage, QStringLiteral("错误"));
-                             return;
-                         }
-                         buildIndexesInIdleTime(window);
-                     });
-    QTimer::singleShot(0, check, [check] { check->start(); });
-}
 
 void releaseProgramValues() {
     program().close();
@@ -75,7 +46,7 @@ int runProgram(int argc, char** argv) {
         MainWindow window(program());
         if (!runStartupSequence(window)) return 1;
         window.show();
-        watchForDamage(window);
+        afterFirstPaint(window, [&window] { finishStartupAfterShow(window); });
         exitCode = QApplication::exec();
     }
     setProgramEndCleanup(nullptr);

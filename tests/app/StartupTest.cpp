@@ -3,6 +3,8 @@
 #include "datastore/SettingsKeys.h"
 #include "platform/SingleInstance.h"
 #include "support/Seams.h"
+#include "support/WaitFor.h"
+#include "ui/AfterFirstPaint.h"
 #include "app/ProgramValues.h"
 
 #include <fcntl.h>
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <optional>
 
 namespace qarn {
 namespace {
@@ -56,12 +60,48 @@ TEST_F(StartupTest, FirstStartMakesFoldersDatabaseAndSettingsWithBothFuzzyItemsU
     EXPECT_FALSE(window.fuzzyNumberItem()->isChecked());
 
     EXPECT_EQ(program().programVersion, 4);
+    // Timers and the start sound wait until the window has been shown and painted.
+    EXPECT_FALSE(window.updateTimer()->isActive());
+    EXPECT_FALSE(window.doctorTimer()->isActive());
+    EXPECT_TRUE(seams.soundsPlayed.isEmpty());
+
+    finishStartupAfterShow(window);
     EXPECT_EQ(program().hotKeyId, 0);  // no X11 here
     EXPECT_EQ(window.updateTimer()->interval(), 1000);
     EXPECT_TRUE(window.updateTimer()->isActive());
     EXPECT_TRUE(window.doctorTimer()->isActive());
     ASSERT_EQ(seams.soundsPlayed.size(), 1);
     EXPECT_EQ(seams.soundsPlayed[0], runDir.path() + QStringLiteral("/资源数据/音效/启动.WAV"));
+}
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(AfterFirstPaint, TheWorkComesAfterTheFirstPictureOrAfterASecondWithoutOne) {
+    PaintCounter shown;
+    std::optional<int> paintsBeforeWork;
+    afterFirstPaint(shown, [&] { paintsBeforeWork = shown.paints; });
+    shown.show();
+    EXPECT_FALSE(paintsBeforeWork);
+    ASSERT_TRUE(test::waitFor([&] { return paintsBeforeWork.has_value(); }));
+    EXPECT_GE(*paintsBeforeWork, 1);
+
+    // Never shown, so never painted: the work still comes, once.
+    PaintCounter hidden;
+    int runs = 0;
+    afterFirstPaint(hidden, [&] { ++runs; });
+    ASSERT_TRUE(test::waitFor([&] { return runs > 0; }, 3000));
+    EXPECT_EQ(hidden.paints, 0);
+    hidden.show();
+    ASSERT_TRUE(test::waitFor([&] { return hidden.paints > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(StartupTest, FuzzyItemsFollowTheStoredSetting) {

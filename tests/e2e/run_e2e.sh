@@ -87,11 +87,12 @@ if command -v trayer >/dev/null; then
 fi
 [ -n "$TRAYER_PID" ] || echo "note: no tray host (trayer): tray cases skipped"
 
-# A run directory as installed: the program, the report library and the upgrader only.
+# A run directory as installed: the program, the report library, the plugins and the upgrader only.
 new_run_dir() {
   local dir="$WORK/$1"
   mkdir -p "$dir"
-  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/升级插件" "$dir/"
+  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/libqarn_sound.so" "$BUILD_RUN/libqarn_network.so" \
+     "$BUILD_RUN/升级插件" "$dir/"
   echo "$dir"
 }
 
@@ -226,11 +227,14 @@ new_run_dir_with_doctor() {
 }
 
 # Starts a program with a doctor and waits for its main window; the pid is in LAST_PID.
+# The start-up has ended once the program, idle after it, has loaded its plugins; the tray icon and
+# the hot key come after the window's first paint, before that.
+start_up_ended() { grep -q 'libqarn_network\.so' "/proc/$LAST_PID/maps"; }
 start_ready_program() {
   local run
   run=$(new_run_dir_with_doctor "$1")
   start_program "$run"
-  wait_until main_window_shown
+  wait_until main_window_shown && wait_until start_up_ended
 }
 
 # The single icon in the tray host's panel.
