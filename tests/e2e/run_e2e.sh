@@ -531,10 +531,10 @@ open_backup_window() {
   [ -n "$TRAYER_PID" ] && wait_until tray_icon_embedded
   before=$(program_windows)
   shown=$(xdotool search --onlyvisible --classname '^qarn$')
-  # 打印处置单 shares Alt+P, so the first press may only focus that button; the menu opens as a
-  # window of its own.
-  xdotool key alt+p
-  wait_briefly eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
+  # Alt+P presses 打印处置单 inside the window; Alt alone, then P, opens the menu 选项, which shows
+  # as a window of its own.
+  xdotool key alt
+  xdotool key p
   wait_until eval '[ "$(program_windows)" -gt "$before" ]' || return 1
   xdotool key Down Down Down Return
   # BackupWindow has no title of its own: it is the new wide window of the program.
@@ -605,7 +605,8 @@ backup_wipe() {
   for title in 重要提示 重要提示 最后提示; do
     wait_until window_named "^$title\$" || { fail "wipe: no question $title"; continue; }
     question=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    xdotool windowfocus --sync "$question" key Return
+    # Enter alone answers 取消 at a question that destroys data: the confirming button is one step back.
+    xdotool windowfocus --sync "$question" key shift+Tab Return
     # The second question has the first one's title: it counts only once the first has gone.
     wait_until eval '! xdotool search --onlyvisible --name "^$title\$" | grep -qx "$question"'
   done
