@@ -3,7 +3,7 @@
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
-# (backup archives) stands alone below the backup windows.
+# (backup archives) stands alone below the backup windows, with only platform's durable writes.
 # A window folder includes from another window folder only that folder's *Openers.h.
 # No folder above records (ui, the window folders, app) includes datastore: windows and commands
 # read and write through records/RecordStore.h, and records/ClinicSettings.h brings the settings.
@@ -11,8 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 windows="patients cases printing phrases templates doctors backup"
-# Platform headers that need no widgets, which the widget-free records may use.
-core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h"
+# Platform headers that need no widgets, which the widget-free folders may use.
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h"
+# Folders below the windows that may use those headers (datastore and archive only the durable writes).
+core_platform_users="records datastore archive"
 
 allowed_folders() {
   case "$1" in
@@ -42,7 +44,9 @@ for folder in */; do
     [ "$target" = "$header" ] && continue  # a header beside the file
     ok=no
     for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
-    if [ $ok = no ] && [ "$folder" = records ] && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
+    if [ $ok = no ] && [[ " $core_platform_users " == *" $folder "* ]] && [[ " $core_platform " == *" $header "* ]]; then
+      ok=yes
+    fi
     if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then
       ok=yes
     fi

@@ -87,11 +87,12 @@ if command -v trayer >/dev/null; then
 fi
 [ -n "$TRAYER_PID" ] || echo "note: no tray host (trayer): tray cases skipped"
 
-# A run directory as installed: the program, the report library and the upgrader only.
+# A run directory as installed: the program, the report library, the plugins and the upgrader only.
 new_run_dir() {
   local dir="$WORK/$1"
   mkdir -p "$dir"
-  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/升级插件" "$dir/"
+  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/libqarn_sound.so" "$BUILD_RUN/libqarn_network.so" \
+     "$BUILD_RUN/升级插件" "$dir/"
   echo "$dir"
 }
 
@@ -226,11 +227,14 @@ new_run_dir_with_doctor() {
 }
 
 # Starts a program with a doctor and waits for its main window; the pid is in LAST_PID.
+# The start-up has ended once the program, idle after it, has loaded its plugins; the tray icon and
+# the hot key come after the window's first paint, before that.
+start_up_ended() { grep -q 'libqarn_network\.so' "/proc/$LAST_PID/maps"; }
 start_ready_program() {
   local run
   run=$(new_run_dir_with_doctor "$1")
   start_program "$run"
-  wait_until main_window_shown
+  wait_until main_window_shown && wait_until start_up_ended
 }
 
 # The single icon in the tray host's panel.
@@ -527,10 +531,10 @@ open_backup_window() {
   [ -n "$TRAYER_PID" ] && wait_until tray_icon_embedded
   before=$(program_windows)
   shown=$(xdotool search --onlyvisible --classname '^qarn$')
-  # 打印处置单 shares Alt+P, so the first press may only focus that button; the menu opens as a
-  # window of its own.
-  xdotool key alt+p
-  wait_briefly eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
+  # Alt+P presses 打印处置单 inside the window; Alt alone, then P, opens the menu 选项, which shows
+  # as a window of its own.
+  xdotool key alt
+  xdotool key p
   wait_until eval '[ "$(program_windows)" -gt "$before" ]' || return 1
   xdotool key Down Down Down Return
   # BackupWindow has no title of its own: it is the new wide window of the program.
@@ -601,7 +605,8 @@ backup_wipe() {
   for title in 重要提示 重要提示 最后提示; do
     wait_until window_named "^$title\$" || { fail "wipe: no question $title"; continue; }
     question=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    xdotool windowfocus --sync "$question" key Return
+    # Enter alone answers 取消 at a question that destroys data: the confirming button is one step back.
+    xdotool windowfocus --sync "$question" key shift+Tab Return
     # The second question has the first one's title: it counts only once the first has gone.
     wait_until eval '! xdotool search --onlyvisible --name "^$title\$" | grep -qx "$question"'
   done
