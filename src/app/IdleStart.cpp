@@ -1,14 +1,8 @@
 #include "app/IdleStart.h"
 
 #include "app/MainWindow.h"
-#include "app/OpenDatabase.h"
 #include "app/ProgramValues.h"
-#include "datastore/IdleIndexBuild.h"
-#include "datastore/IntegrityCheck.h"
-#include "datastore/Schema.h"
 #include "platform/PluginLoading.h"
-#include "records/CaseQuery.h"
-#include "records/Overview.h"
 #include "platform/Sound.h"
 #include "platform/SoundOutput.h"
 #include "ui/Messages.h"
@@ -16,7 +10,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -48,37 +41,12 @@ void loadSoundPlugin() {
     setSoundOutput(loadPlugin<SoundOutput>(pluginFolder(), QStringLiteral("qarn_sound")));
 }
 
-// The indexes that only speed queries up are built after the check, so that the two never
-// compete for the file.
-void buildIndexesInIdleTime(MainWindow& window) {
-    ClinicRecords& records = window.values();
-    const QStringList statements{otherFormsIndexStatement(records.cursor, records.database),
-                                 genderIndexStatement(records.cursor, records.database)};
-    auto* build = new IdleIndexBuild(records.database, &window);
-    build->start(statements);
-}
-
 // A database small enough was checked in full at opening; a larger one only for its structure,
 // and the full check runs behind the working program. Damage found there stops every write and
 // is said once.
 void watchForDamage(MainWindow& window) {
-    Database& database = window.values().database;
-    if (!database.isOpen()) return;
-    if (QFileInfo(databaseFileName(window.values())).size() <= fullOpeningCheckBytes) {
-        buildIndexesInIdleTime(window);
-        return;
-    }
-    auto* check = new BackgroundIntegrityCheck(database, &window);
-    MainWindow* main = &window;
-    QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [main](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
-                             showError(damagedDatabaseMessage, QStringLiteral("错误"));
-                             return;
-                         }
-                         buildIndexesInIdleTime(*main);
-                     });
-    check->start();
+    window.values().store().startBackgroundCheck(&window,
+                                                 [](const QString& message) { showError(message, QStringLiteral("错误")); });
 }
 
 // Runs work at the next moment the event loop is about to wait, after what it has in hand.

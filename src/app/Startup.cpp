@@ -4,15 +4,15 @@
 #include "app/MainWindow.h"
 #include "app/OpenDatabase.h"
 #include "app/ProgramValues.h"
+#include "app/RecordPolicies.h"
 #include "backup/BackupOpeners.h"
-#include "datastore/SettingsKeys.h"
-#include "doctors/DoctorOpeners.h"
 #include "patients/PatientListController.h"
 #include "platform/Directories.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintOpeners.h"
+#include "records/ClinicSettings.h"
 #include "ui/EditFormat.h"
 #include "ui/Messages.h"
 #include "ui/ScaleWindow.h"
@@ -103,6 +103,7 @@ bool runStartupSequence(MainWindow& window) {
     if (!settings.fileExists()) writeDefaultSettings(settings);
 
     window.patientList().loadPatientPage(true);
+    watchForOutsideChanges(values, &window);
 
     anchorMainWindowControls(window);
     scaleWindow(window, 100);
@@ -124,7 +125,7 @@ void finishStartupAfterShow(MainWindow& window) {
         doctorTimer->stop();
         // The start-up's last step: what is left comes once the program waits for the user.
         startIdleWork(*main);
-        checkDoctorsAtStartup(main->values());
+        runStartupChecks(main->values());
     });
     doctorTimer->start();
 

@@ -4,9 +4,7 @@
 #include "archive/DataArchive.h"
 #include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
-#include "datastore/KnownSchema.h"
-#include "datastore/Schema.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
@@ -101,7 +99,7 @@ bool restoreDataFolder(ClinicRecords& records, const QString& archivePath) {
         ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
         archive::RestoreOptions options;
         options.progress = progress.callback();
-        options.databaseRefusal = &unknownSchemaObjectOfFile;
+        options.databaseRefusal = [&records](const QString& path) { return records.store().refusalOfOutsideFile(path); };
         result = archive::restoreArchive(archivePath, QDir::cleanPath(records.dataDirectory), options);
     }
     if (!result.ok())
@@ -110,8 +108,10 @@ bool restoreDataFolder(ClinicRecords& records, const QString& archivePath) {
 }
 
 bool reopenDatabase(ClinicRecords& records) {
-    // The same file and message as the start-up's opening.
-    if (openDatabaseFile(records.database, records.dataDirectory + QStringLiteral("qarn_Case_data.db"))) return true;
+    // The same store and message as the start-up's opening.
+    const StoreStatus opened = records.store().open();
+    if (opened) return true;
+    qWarning().noquote() << opened.error();
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);
     return false;

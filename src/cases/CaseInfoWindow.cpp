@@ -1,6 +1,6 @@
 #include "cases/CaseInfoWindow.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "records/CaseInfoText.h"
 #include "records/ClinicRecords.h"
 #include "ui/EditFormat.h"
@@ -8,6 +8,7 @@
 #include "ui/Messages.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ constexpr QSize buttonSize(200, 64);
 
 }  // namespace
 
-CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                                QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("CaseInfoWindow"));
@@ -57,9 +58,9 @@ CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRec
     placeWindow(*this, QSize(1429, 727));
 
     const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    const std::optional<QString> text =
-        readCaseInfoText(records.cursor, records.database, clinic, medicalRecordId, caseRecordNo);
+    const StoreResult<QString> text = records.store().caseInfoText(clinic, medicalRecordId, caseKey);
     if (!text) {
+        qWarning().noquote() << text.error();
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         closedWhileOpening_ = true;
         reject();

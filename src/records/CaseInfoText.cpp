@@ -29,12 +29,12 @@ QString composeCaseInfoText(const QString& clinicShortName, const Patient& patie
 }
 
 std::optional<QString> readCaseInfoText(TableCursor& cursor, Database& database, const QString& clinicShortName,
-                                        const QString& medicalRecordId, int caseRecordNo) {
+                                        const QString& medicalRecordId, std::int64_t caseKey) {
     const std::optional<Patient> patient = findPatient(cursor, database, medicalRecordId);
     if (!patient) return std::nullopt;
     // Still on the patient's row: a NULL age reads as the empty text, any other text as it is.
     const QString patientAge = cursor.readText(patientcolumn::age);
-    const std::optional<CaseRecord> visit = readCaseAt(cursor, database, caseRecordNo);
+    const std::optional<CaseRecord> visit = readCaseWithRowid(cursor, database, caseKey);
     const QString visitAge = visit ? cursor.readText(casecolumn::age) : QString();
     return composeCaseInfoText(clinicShortName, *patient, patientAge, visit, visitAge);
 }

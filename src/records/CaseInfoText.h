@@ -4,6 +4,7 @@
 #include "records/Patient.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace qarn {
@@ -17,9 +18,9 @@ class TableCursor;
 QString composeCaseInfoText(const QString& clinicShortName, const Patient& patient, const QString& patientAge,
                             const std::optional<CaseRecord>& visit, const QString& visitAge);
 
-// The same text read from the records: the patient by case-record number, the case by its record
-// number. nullopt when the patient is not found.
+// The same text read from the records: the patient by case-record number, the case by its rowid.
+// nullopt when the patient is not found.
 std::optional<QString> readCaseInfoText(TableCursor& cursor, Database& database, const QString& clinicShortName,
-                                        const QString& medicalRecordId, int caseRecordNo);
+                                        const QString& medicalRecordId, std::int64_t caseKey);
 
 }  // namespace qarn
