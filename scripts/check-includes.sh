@@ -3,14 +3,19 @@
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
-# (backup archives) sits on datastore too, below the backup windows.
+# (backup archives) sits on datastore's SQLite wrapper too, below the backup windows, with only
+# platform's widget-free headers.
 # A window folder includes from another window folder only that folder's *Openers.h.
+# No folder above records (ui, the window folders, app) includes datastore: windows and commands
+# read and write through records/RecordStore.h, and records/ClinicSettings.h brings the settings.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 windows="patients cases printing phrases templates doctors backup"
-# Platform headers that need no widgets, which the widget-free records may use.
-core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/UserAccount.h"
+# Platform headers that need no widgets, which the widget-free folders may use.
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h platform/UserAccount.h"
+# Folders below the windows that may use those headers.
+core_platform_users="records datastore archive"
 
 allowed_folders() {
   case "$1" in
@@ -20,9 +25,9 @@ allowed_folders() {
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
     archive) echo "archive datastore" ;;
-    ui) echo "ui records datastore text platform" ;;
-    app) echo "*" ;;
-    *) echo "$1 ui records datastore text platform archive" ;;
+    ui) echo "ui records text platform" ;;
+    app) echo "app $windows ui records text platform archive update" ;;
+    *) echo "$1 ui records text platform archive" ;;
   esac
 }
 
@@ -40,7 +45,7 @@ for folder in */; do
     [ "$target" = "$header" ] && continue  # a header beside the file
     ok=no
     for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
-    if [ $ok = no ] && { [ "$folder" = records ] || [ "$folder" = archive ]; } && [[ " $core_platform " == *" $header "* ]]; then
+    if [ $ok = no ] && [[ " $core_platform_users " == *" $folder "* ]] && [[ " $core_platform " == *" $header "* ]]; then
       ok=yes
     fi
     if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then

@@ -1,5 +1,5 @@
 // qarn_bench --data <run directory with sqlite/qarn_Case_data.db> --program <build run directory>
-//            [--startup-runs N] [Google Benchmark options]
+//            [--startup-runs N] [--startup-platform offscreen|xcb] [Google Benchmark options]
 #include "BenchContext.h"
 
 #include <QApplication>
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
             bench.programDirectory = QString::fromLocal8Bit(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--startup-runs") == 0)
             bench.startupRuns = std::atoi(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--startup-platform") == 0)
+            bench.startupPlatform = argv[++i];
         else
             rest.push_back(argv[i]);
     }
@@ -73,6 +75,16 @@ int main(int argc, char** argv) {
         char line[200];
         std::snprintf(line, sizeof line, "%-44s %12.1f %12s %8s %18s  %s", "memory/resident_5s_after_startup_MB",
                       settled, "-", "-", "< 150 MB", settled < 150 ? "met" : "MISSED");
+        reporter.addNote(line);
+    }
+    const std::string build = "searchIndex/build_all_patients";
+    const double withPinyin = reporter.milliseconds(programName(build));
+    const double withoutPinyin = reporter.milliseconds(referenceName(build));
+    if (withPinyin >= 0 && withoutPinyin >= 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%-44s %12.1f %12s %8s %18s  %s", "searchIndex/pinyin_growth_ms",
+                      withPinyin - withoutPinyin, "-", "-", "< 150 ms",
+                      withPinyin - withoutPinyin < 150 ? "met" : "MISSED");
         reporter.addNote(line);
     }
     char opening[200];

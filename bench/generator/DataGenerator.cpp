@@ -330,8 +330,10 @@ QString generateDatabase(const GeneratorOptions& options) {
         if (!openDatabaseFile(database, partial)) return QStringLiteral("数据库文件无法创建：") + partial;
         const QString failure = createMissingTables(database);
         if (!failure.isEmpty()) return failure;
+        // Only here, for a file nobody else uses yet: no journal, no syncs, a large page cache. The
+        // program's connection is defensive, which would keep the journal.
+        database.connection().setFlag(ConnectionFlag::Defensive, false);
         sqlite3* db = database.connection().handle();
-        // Only here, for a file nobody else uses yet: no journal, no syncs, a large page cache.
         execute(db,
                 "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-1500000;"
                 "PRAGMA temp_store=MEMORY; PRAGMA locking_mode=EXCLUSIVE;");

@@ -3,9 +3,9 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
-#include "datastore/IntegrityCheck.h"
 #include "platform/LogFile.h"
 #include "platform/ProgramEnd.h"
+#include "ui/AfterFirstPaint.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
 #include "ui/Messages.h"
@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace qarn {
 namespace {
@@ -23,19 +22,6 @@ int primaryScreenDpi() {
     return qRound(qMin(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
 }
 }  // namespace
-
-// A large database gets only a structure check at opening; the full check runs behind the working
-// program, and damage found there stops every write and is said once.
-void watchForDamage(MainWindow& window) {
-    auto* check = new BackgroundIntegrityCheck(program().database, &window);
-    QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
-                             showError(damagedDatabaseMessage, QStringLiteral("错误"));
-                         }
-                     });
-    QTimer::singleShot(0, check, [check] { check->start(); });
-}
 
 void releaseProgramValues() {
     program().close();
@@ -64,7 +50,7 @@ int runProgram(int argc, char** argv) {
         MainWindow window(program());
         if (!runStartupSequence(window)) return 1;
         window.show();
-        watchForDamage(window);
+        afterFirstPaint(window, [&window] { finishStartupAfterShow(window); });
         exitCode = QApplication::exec();
     }
     setProgramEndCleanup(nullptr);

@@ -9,6 +9,7 @@
 #include "archive/ZipFiles.h"
 #include "datastore/Schema.h"
 #include "platform/Clock.h"
+#include "platform/DurableFiles.h"
 
 #include <zlib.h>
 #include <QDateTime>
@@ -25,8 +26,6 @@ namespace {
 constexpr char archiveTempPrefix[] = ".qarn-archive-";
 constexpr char snapshotTempPrefix[] = ".qarn-snapshot-";
 constexpr char tempSuffix[] = ".tmp";
-// A temporary file untouched this long belongs to a run that was killed.
-constexpr qint64 staleTempSeconds = 3600;
 constexpr uLong utf8NameFlag = 1 << 11;
 constexpr uLong dosFolderAttribute = 0x10;
 constexpr qint64 bufferBytes = qint64(1) << 20;
@@ -46,15 +45,6 @@ ArchiveResult failure(ArchiveError error, const QString& detail) {
     result.error = error;
     result.detail = detail;
     return result;
-}
-
-void removeStaleTemporaries(const QString& backupDir) {
-    const QDateTime before = currentDateTime().addSecs(-staleTempSeconds);
-    const QStringList patterns{QLatin1String(archiveTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix),
-                               QLatin1String(snapshotTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix)};
-    for (const QFileInfo& info : QDir(backupDir).entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
-        if (info.lastModified() < before) QFile::remove(info.absoluteFilePath());
-    }
 }
 
 bool isInside(const QString& path, const QString& folder) {
@@ -109,8 +99,12 @@ class ArchiveWriter {
 public:
     ArchiveWriter(const ArchiveOptions& options, qint64 totalBytes) : options_(options), totalBytes_(totalBytes) {}
 
-    ArchiveResult write(const QString& path, std::vector<Entry>& entries) {
+    // Writes the archive into the file at path, made and locked by the caller, through a second
+    // descriptor of file.
+    ArchiveResult write(const QString& path, const fs::UniqueFd& file, std::vector<Entry>& entries) {
         zipfiles::Channel channel;
+        channel.fd = fs::duplicate(file);
+        if (!channel.fd.valid()) return failure(ArchiveError::WriteFailed, path + QStringLiteral(": ") + fs::lastError());
         channel.writeBudget = options_.failWriteAfterBytes;
         zipfiles::ZipHandle zip = zipfiles::createZip(path, channel);
         if (!zip) return failure(ArchiveError::WriteFailed, path + QStringLiteral(": ") + channel.error);
@@ -254,6 +248,13 @@ ArchiveResult verify(const QString& path, const std::vector<Entry>& entries, con
 
 }  // namespace
 
+void removeAbandonedTemporaries(const QString& backupDir) {
+    const QStringList patterns{QLatin1String(archiveTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix),
+                               QLatin1String(snapshotTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix)};
+    for (const QFileInfo& info : QDir(backupDir).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        fs::removeUnlessLocked(info.absoluteFilePath());
+}
+
 ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePath, const ArchiveOptions& options) {
     const auto step = [&](Step s) {
         if (options.atStep) options.atStep(s);
@@ -266,7 +267,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QFileInfo target(archivePath);
     const QString backupDir = target.absolutePath();
     if (!QFileInfo(backupDir).isDir()) return failure(ArchiveError::BackupFolderMissing, backupDir);
-    removeStaleTemporaries(backupDir);
+    removeAbandonedTemporaries(backupDir);
 
     const QString suffix = randomSuffix();
     step(Step::Snapshot);
@@ -287,6 +288,14 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
         case DatabaseReader::Opened::Failed:
             return failure(ArchiveError::SnapshotFailed, error);
     }
+    // Each temporary file stays locked while it exists, so that a clean-up of another run leaves it
+    // alone; the lock goes after the file (declared first, released last).
+    fs::UniqueFd snapshotLock;
+    if (!database.reader) {
+        snapshotLock = fs::createLocked(database.sourcePath);
+        if (!snapshotLock.valid())
+            return failure(ArchiveError::SnapshotFailed, database.sourcePath + QStringLiteral(": ") + fs::lastError());
+    }
     RemovedOnExit snapshot(database.sourcePath);
     if (!database.reader && !snapshotDatabase(databasePath, snapshot.path(), options.progress, &error))
         return failure(error == QLatin1String("cancelled") ? ArchiveError::Cancelled : ArchiveError::SnapshotFailed,
@@ -301,11 +310,15 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
             totalBytes += QFileInfo(entry.sourcePath).size();
     }
 
-    RemovedOnExit temporary(backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix +
-                            QLatin1String(tempSuffix));
+    const QString temporaryPath =
+        backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix + QLatin1String(tempSuffix);
+    const fs::UniqueFd temporaryLock = fs::createLocked(temporaryPath);
+    if (!temporaryLock.valid())
+        return failure(ArchiveError::WriteFailed, temporaryPath + QStringLiteral(": ") + fs::lastError());
+    RemovedOnExit temporary(temporaryPath);
     step(Step::Compress);
     ArchiveWriter writer(options, totalBytes);
-    ArchiveResult written = writer.write(temporary.path(), entries);
+    ArchiveResult written = writer.write(temporary.path(), temporaryLock, entries);
     if (!written.ok()) return written;
 
     step(Step::Verify);
@@ -313,12 +326,11 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     if (!verified.ok()) return verified;
 
     step(Step::Publish);
-    if (!fs::renameReplacing(temporary.path(), target.absoluteFilePath()))
+    // An archive whose rename is not yet durable could vanish in a power cut: that is reported too.
+    const bool published = durable::replaceByRename(temporary.path(), target.absoluteFilePath());
+    if (!QFileInfo::exists(temporary.path())) temporary.release();
+    if (!published)
         return failure(ArchiveError::PublishFailed, target.absoluteFilePath() + QStringLiteral(": ") + fs::lastError());
-    temporary.release();
-    // The archive is complete and in place; a folder that will not sync is still reported.
-    if (!fs::syncFolder(backupDir))
-        return failure(ArchiveError::PublishFailed, backupDir + QStringLiteral(": ") + fs::lastError());
     return written;
 }
 

@@ -94,8 +94,9 @@ bool snapshotDatabase(const QString& source, const QString& target, const Progre
     if (!open(from, source, OpenMode::ReadWrite, error)) return false;
     Connection to;
     if (!open(to, target, OpenMode::Create, error)) return false;
-    // The copy is a scratch file: the archive's own CRCs guard what is kept.
-    if (!execute(to, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), error)) return false;
+    // The copy needs no journal (it is new, and removed on failure); its writes are synced like every
+    // other write to the backup folder.
+    if (!execute(to, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=EXTRA"), error)) return false;
     {
         OnlineBackup backup(to, from);
         if (!backup.isValid()) {

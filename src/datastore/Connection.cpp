@@ -44,6 +44,23 @@ int limitId(ConnectionLimit limit) {
     return -1;
 }
 
+StepFailure failureOf(int result) {
+    if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return StepFailure::None;
+    switch (result & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return StepFailure::Damage;
+        case SQLITE_INTERRUPT:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return StepFailure::Busy;
+        case SQLITE_TOOBIG:
+            return StepFailure::TooBig;
+        default:
+            return StepFailure::Other;
+    }
+}
+
 sqlite3_file* mainFile(sqlite3* db) {
     sqlite3_file* file = nullptr;
     if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) return nullptr;
@@ -81,6 +98,7 @@ bool Connection::open(const QString& fileName, OpenMode mode) {
         const QString error = db ? sqliteText(sqlite3_errmsg(db)) : sqliteText(sqlite3_errstr(result));
         qWarning().noquote() << "SQLite: cannot open" << fileName << "-" << error;
         sqlite3_close(db);
+        closeError_ = error;
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
@@ -95,6 +113,10 @@ bool Connection::close() {
     closeError_ = result == SQLITE_OK ? QString() : sqliteText(sqlite3_errstr(result));
     if (result != SQLITE_OK) qWarning().noquote() << "SQLite: closing" << fileNameForLog_ << "-" << closeError_;
     db_ = nullptr;
+    // SQLite forgets the hooks with the handle; a new opening starts without them.
+    busyHandler_ = nullptr;
+    rowChangeHook_ = nullptr;
+    rollbackHook_ = nullptr;
     return result == SQLITE_OK;
 }
 
@@ -102,11 +124,16 @@ bool Connection::exec(const QString& sql) {
     if (!db_) return false;
     char* error = nullptr;
     const int result = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    execResult_ = result;
     if (result != SQLITE_OK && (result & 0xFF) != SQLITE_INTERRUPT)
         qWarning().noquote() << "SQLite:" << sqliteText(error ? error : sqlite3_errstr(result)) << "in" << sql << "on"
                              << fileNameForLog_;
     sqlite3_free(error);
     return result == SQLITE_OK;
+}
+
+StepFailure Connection::execFailure() const {
+    return failureOf(execResult_);
 }
 
 QString Connection::errorText() const {
@@ -135,6 +162,56 @@ void Connection::setBusyTimeout(int milliseconds) {
 
 void Connection::interrupt() {
     if (db_) sqlite3_interrupt(db_);
+}
+
+void Connection::setBusyHandler(std::function<bool(int attempts)> handler) {
+    busyHandler_ = std::move(handler);
+    if (!db_) return;
+    if (!busyHandler_) {
+        sqlite3_busy_handler(db_, nullptr, nullptr);
+        return;
+    }
+    sqlite3_busy_handler(
+        db_, [](void* self, int attempts) { return static_cast<Connection*>(self)->busyHandler_(attempts) ? 1 : 0; },
+        this);
+}
+
+void Connection::setRowChangeHook(std::function<void(const char* table, std::int64_t rowid)> hook) {
+    rowChangeHook_ = std::move(hook);
+    if (!db_) return;
+    if (!rowChangeHook_) {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        return;
+    }
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int, const char*, const char* table, sqlite3_int64 rowid) {
+            static_cast<Connection*>(self)->rowChangeHook_(table, rowid);
+        },
+        this);
+}
+
+void Connection::setRollbackHook(std::function<void()> hook) {
+    rollbackHook_ = std::move(hook);
+    if (!db_) return;
+    if (!rollbackHook_) {
+        sqlite3_rollback_hook(db_, nullptr, nullptr);
+        return;
+    }
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Connection*>(self)->rollbackHook_(); }, this);
+}
+
+std::int64_t Connection::totalChanges() const {
+    return db_ ? sqlite3_total_changes64(db_) : 0;
+}
+
+void Connection::sleep(int milliseconds) {
+    sqlite3_sleep(milliseconds);
+}
+
+bool Connection::isKeyword(const QByteArray& word) {
+    return sqlite3_keyword_check(word.constData(), static_cast<int>(word.size())) != 0;
 }
 
 QString Connection::fileName() const {
@@ -248,18 +325,7 @@ bool Statement::done() const {
 }
 
 StepFailure Statement::failure() const {
-    if (lastResult_ == SQLITE_OK || lastResult_ == SQLITE_ROW || lastResult_ == SQLITE_DONE) return StepFailure::None;
-    switch (lastResult_ & 0xFF) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return StepFailure::Damage;
-        case SQLITE_INTERRUPT:
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return StepFailure::Busy;
-        default:
-            return StepFailure::Other;
-    }
+    return failureOf(lastResult_);
 }
 
 bool Statement::run() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -30,6 +31,15 @@ enum class ConnectionFlag { Defensive, TrustedSchema, LoadExtension, Triggers, V
 // Limits of a connection to a file from outside.
 enum class ConnectionLimit { ValueLength, SqlLength, Attached, ExpressionDepth, TriggerDepth };
 
+// How a statement's last step failed.
+enum class StepFailure {
+    None,    // it gave a row or finished
+    Damage,  // the file is corrupt or no database
+    Busy,    // locked by another connection, or interrupted
+    TooBig,  // a value or statement longer than the connection's limit
+    Other,
+};
+
 // One connection to one SQLite file, used by one thread at a time (interrupt() excepted).
 // Every failure leaves SQLite's text in errorText() and in the log.
 class Connection {
@@ -45,7 +55,9 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
     bool exec(const QString& sql);
-    // The text of the last failure on this connection (after close(), of the closing).
+    // How the last exec() failed.
+    StepFailure execFailure() const;
+    // The text of the last failure on this connection (after close() or a failed open(), of that).
     QString errorText() const;
     // True while a transaction is open on this connection.
     bool inTransaction() const;
@@ -57,6 +69,21 @@ public:
     void setBusyTimeout(int milliseconds);
     // Makes the statement running on this connection stop soon; callable from any thread.
     void interrupt();
+
+    // Asked each time a statement finds the file locked by another connection, with the number of
+    // earlier attempts: true to try again (after waiting), false to fail as busy. Empty: fail at once.
+    void setBusyHandler(std::function<bool(int attempts)> handler);
+    // Told of every row this connection inserts, updates or deletes in a rowid table: the table's
+    // name (UTF-8) and the rowid. Empty: no reports, which saves their cost on bulk writes.
+    void setRowChangeHook(std::function<void(const char* table, std::int64_t rowid)> hook);
+    // Told whenever a transaction of this connection is rolled back, also by SQLite itself.
+    void setRollbackHook(std::function<void()> hook);
+    // Rows changed by this connection since it opened.
+    std::int64_t totalChanges() const;
+    // Lets the calling thread sleep.
+    static void sleep(int milliseconds);
+    // True when the UTF-8 word is one of SQLite's keywords.
+    static bool isKeyword(const QByteArray& word);
 
     // The file's absolute name; empty for a database in memory.
     QString fileName() const;
@@ -73,14 +100,10 @@ private:
     sqlite3* db_ = nullptr;
     QString fileNameForLog_;
     QString closeError_;
-};
-
-// How a statement's last step failed.
-enum class StepFailure {
-    None,    // it gave a row or finished
-    Damage,  // the file is corrupt or no database
-    Busy,    // locked by another connection, or interrupted
-    Other,
+    int execResult_ = 0;
+    std::function<bool(int)> busyHandler_;
+    std::function<void(const char*, std::int64_t)> rowChangeHook_;
+    std::function<void()> rollbackHook_;
 };
 
 // RAII over sqlite3_stmt: finalized in the destructor; texts bound and read as UTF-8.
@@ -92,8 +115,6 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool isValid() const;
-    // Resets the statement and clears its bindings.
-    void reset();
     // Binds in order from parameter 1; an empty QString binds as an empty text, never NULL.
     [[nodiscard]] bool bind(int index, const SqlValue& value);
     [[nodiscard]] bool bindAll(const SqlValues& values);
@@ -117,6 +138,9 @@ public:
 private:
     friend class StatementCache;
     friend class CachedStatement;
+    // Resets the statement and clears its bindings: only at the end of a CachedStatement's scope.
+    void reset();
+
     sqlite3_stmt* stmt_ = nullptr;
     int lastResult_ = 0;
     bool inUse_ = false;  // handed out by a StatementCache

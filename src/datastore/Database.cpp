@@ -1,6 +1,6 @@
 #include "datastore/Database.h"
 
-#include <sqlite3.h>
+#include "datastore/KnownSchema.h"
 
 #include <QRegularExpression>
 #include <map>
@@ -52,9 +52,7 @@ QString declaredType(int typeCode, int length) {
 
 QString sqlIdentifier(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    const QByteArray bytes = name.toUtf8();
-    if (plain.match(name).hasMatch() && !sqlite3_keyword_check(bytes.constData(), static_cast<int>(bytes.size())))
-        return name;
+    if (plain.match(name).hasMatch() && !Connection::isKeyword(name.toUtf8())) return name;
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -67,7 +65,6 @@ struct Database::Impl {
     };
 
     Connection connection;
-    sqlite3* db = nullptr;  // connection's handle while open, for the hooks
     StatementCache statements;
     std::map<QString, Kept> snapshots;  // keyed by lower-case table name
     Observed last;
@@ -87,37 +84,28 @@ struct Database::Impl {
     }
     // SQLite reports row changes only while someone listens, so bulk writes cost nothing otherwise.
     void watchRows() {
-        if (!db) return;
+        if (!connection.isOpen()) return;
         if (rowListeners.empty()) {
-            sqlite3_update_hook(db, nullptr, nullptr);
+            connection.setRowChangeHook(nullptr);
             return;
         }
-        sqlite3_update_hook(
-            db,
-            [](void* impl, int, const char*, const char* table, sqlite3_int64 rowid) {
-                static_cast<Impl*>(impl)->tellRowChange(table, rowid);
-            },
-            this);
+        connection.setRowChangeHook([this](const char* table, std::int64_t rowid) { tellRowChange(table, rowid); });
     }
 
     // While someone can make the holder of a lock let go, a write that finds the file locked
     // asks it to, and tries again for a while; otherwise it fails at once, as SQLite does.
     void watchLocks() {
-        if (!db) return;
+        if (!connection.isOpen()) return;
         if (!lockWaitHandler) {
-            sqlite3_busy_handler(db, nullptr, nullptr);
+            connection.setBusyHandler(nullptr);
             return;
         }
-        sqlite3_busy_handler(
-            db,
-            [](void* impl, int attempts) {
-                auto* self = static_cast<Impl*>(impl);
-                if (attempts >= maxLockWaits || !self->lockWaitHandler) return 0;
-                self->lockWaitHandler();
-                sqlite3_sleep(lockWaitMilliseconds);
-                return 1;
-            },
-            this);
+        connection.setBusyHandler([this](int attempts) {
+            if (attempts >= maxLockWaits || !lockWaitHandler) return false;
+            lockWaitHandler();
+            Connection::sleep(lockWaitMilliseconds);
+            return true;
+        });
     }
     // query_only makes SQLite itself refuse every change, through any statement, cached or not.
     bool refuseWrites() { return connection.exec(QStringLiteral("PRAGMA query_only=ON")); }
@@ -142,7 +130,7 @@ bool Database::Impl::pragmaValue(const QString& sql, std::int64_t& value) {
 
 Observed Database::Impl::observe() {
     Observed now;
-    now.totalChanges = sqlite3_total_changes64(db);
+    now.totalChanges = connection.totalChanges();
     if (!pragmaValue(QStringLiteral("PRAGMA data_version"), now.dataVersion) ||
         !pragmaValue(QStringLiteral("PRAGMA schema_version"), now.schemaVersion))
         return Observed{};
@@ -170,17 +158,18 @@ bool Database::open(const QString& fileName, bool create) {
     if (fileName.isEmpty()) return false;
     Connection& connection = d->connection;
     if (!connection.open(fileName, create ? OpenMode::Create : OpenMode::ReadWrite)) return false;
-    // Every commit reaches the disk before the program goes on; the rollback journal stays.
+    // Every commit reaches the disk before the program goes on; the rollback journal stays. EXTRA
+    // also syncs the folder once the journal is deleted: under FULL a power cut could bring the
+    // journal back and have the next opening roll back a commit that had been reported done.
     // Re-opened after a backup, a damaged file stays damaged.
-    if (!connection.exec(QStringLiteral("PRAGMA synchronous=FULL")) || (d->damaged && !d->refuseWrites())) {
+    if (!refuseSchemaCode(connection) || !connection.exec(QStringLiteral("PRAGMA synchronous=EXTRA")) ||
+        (d->damaged && !d->refuseWrites())) {
         connection.close();
         return false;
     }
-    sqlite3* db = connection.handle();
-    d->db = db;
     d->dropCaches();
-    sqlite3_rollback_hook(
-        db, [](void* impl) { static_cast<Impl*>(impl)->rolledBack = true; }, d.get());
+    Impl* impl = d.get();
+    connection.setRollbackHook([impl] { impl->rolledBack = true; });
     d->watchRows();
     d->watchLocks();
     d->tellRowChange(nullptr, -1);
@@ -188,26 +177,25 @@ bool Database::open(const QString& fileName, bool create) {
 }
 
 bool Database::close() {
-    if (!d->db) return true;
+    if (!d->connection.isOpen()) return true;
     if (d->connection.inTransaction()) d->connection.exec(QStringLiteral("ROLLBACK TRANSACTION"));
     d->dropCaches();
     d->transactionBegun = false;
     const bool closed = d->connection.close();
-    d->db = nullptr;
     d->tellRowChange(nullptr, -1);
     return closed;
 }
 
 bool Database::isOpen() const {
-    return d->db != nullptr;
+    return d->connection.isOpen();
 }
 
 bool Database::inTransaction() const {
-    return d->db && !sqlite3_get_autocommit(d->db);
+    return d->connection.inTransaction();
 }
 
 bool Database::exec(const QString& sql) {
-    if (!d->db) return false;
+    if (!d->connection.isOpen()) return false;
     const bool ok = d->connection.exec(sql);
     // ROLLBACK TO a savepoint undoes changes without calling the rollback hook.
     if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) d->rolledBack = true;
@@ -215,7 +203,7 @@ bool Database::exec(const QString& sql) {
 }
 
 bool Database::begin() {
-    if (!d->db || d->damaged || !sqlite3_get_autocommit(d->db)) return false;
+    if (!d->connection.isOpen() || d->damaged || d->connection.inTransaction()) return false;
     d->transactionBegun = exec(QStringLiteral("BEGIN TRANSACTION"));
     return d->transactionBegun;
 }
@@ -223,24 +211,24 @@ bool Database::begin() {
 bool Database::commit() {
     // A damaged file takes no commit. Changes that SQLite already rolled back cannot be
     // committed either; the rollback that should follow still succeeds.
-    if (!d->db || d->damaged || sqlite3_get_autocommit(d->db)) return false;
+    if (!d->connection.isOpen() || d->damaged || !d->connection.inTransaction()) return false;
     const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
     if (committed) d->transactionBegun = false;
     return committed;
 }
 
 bool Database::rollback() {
-    if (!d->db) return false;
+    if (!d->connection.isOpen()) return false;
     const bool begun = std::exchange(d->transactionBegun, false);
     // A full disk or an I/O error may make SQLite roll the whole transaction back itself.
     // Nothing is left to undo then, and a second ROLLBACK would only fail.
-    if (sqlite3_get_autocommit(d->db)) return begun;
+    if (!d->connection.inTransaction()) return begun;
     return exec(QStringLiteral("ROLLBACK TRANSACTION"));
 }
 
 void Database::markDamaged() {
     d->damaged = true;
-    if (d->db) d->refuseWrites();
+    if (d->connection.isOpen()) d->refuseWrites();
 }
 
 bool Database::isDamaged() const {
@@ -259,7 +247,7 @@ bool Database::tableExists(const QString& tableName) {
 }
 
 bool Database::createTable(const QString& tableName, const std::vector<FieldDefinition>& fields) {
-    if (!d->db || tableName.isEmpty() || fields.empty()) return false;
+    if (!d->connection.isOpen() || tableName.isEmpty() || fields.empty()) return false;
     QStringList columns;
     for (const FieldDefinition& field : fields) {
         const QString type = declaredType(field.typeCode, field.length);
@@ -278,7 +266,7 @@ bool Database::deleteAllRows(const QString& tableName) {
 }
 
 CachedStatement Database::cachedStatement(const QString& sql) {
-    if (!d->db) return {};
+    if (!d->connection.isOpen()) return {};
     return d->statements.take(d->connection, sql);
 }
 
@@ -298,13 +286,22 @@ void Database::removeRowChangeListener(int id) {
     d->watchRows();
 }
 
+QString Database::errorText() const {
+    if (!d->connection.isOpen()) return QStringLiteral("the database is not open");
+    return d->connection.errorText();
+}
+
+std::int64_t Database::lastInsertRowid() const {
+    return d->connection.lastInsertRowid();
+}
+
 std::int64_t Database::changeStamp() {
-    if (!d->db) return -1;
+    if (!d->connection.isOpen()) return -1;
     return d->advance(d->observe());
 }
 
 std::shared_ptr<TableSnapshot> Database::reusableSnapshot(const QString& tableName) {
-    if (!d->db) return nullptr;
+    if (!d->connection.isOpen()) return nullptr;
     auto found = d->snapshots.find(tableName.toLower());
     if (found == d->snapshots.end()) return nullptr;
     if (found->second.stamp != changeStamp()) {
@@ -315,12 +312,12 @@ std::shared_ptr<TableSnapshot> Database::reusableSnapshot(const QString& tableNa
 }
 
 void Database::keepSnapshot(const QString& tableName, std::shared_ptr<TableSnapshot> snapshot, std::int64_t stamp) {
-    if (!d->db || !snapshot || stamp < 0) return;
+    if (!d->connection.isOpen() || !snapshot || stamp < 0) return;
     d->snapshots[tableName.toLower()] = Impl::Kept{std::move(snapshot), stamp};
 }
 
 std::int64_t Database::stampAfterSingleRowChange(const QString& tableName, std::int64_t before) {
-    if (!d->db) return -1;
+    if (!d->connection.isOpen()) return -1;
     const Observed previous = d->last;
     const bool unchangedSince = d->stamp == before && !d->rolledBack && previous != Observed{};
     const Observed now = d->observe();

@@ -217,7 +217,7 @@ QString TableCursor::readText(int ordinal) {
 
 int TableCursor::readInt(int ordinal) {
     const CachedStatement statement = readStatement(ordinal);
-    // sqlite3_column_int converts text the way SQLite does: a leading number, else 0.
+    // A text converts the way SQLite converts it: a leading number, else 0.
     return statement ? statement->intValue(0) : 0;
 }
 

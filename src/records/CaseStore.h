@@ -1,9 +1,11 @@
 #pragma once
 
 #include "records/CaseRecord.h"
+#include "records/StoreResult.h"
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace qarn {
@@ -21,15 +23,12 @@ std::optional<CaseRecord> findLastAddedCase(TableCursor& cursor, Database& datab
 // Writes every column of the case at a record number of `cases`; true when the row was updated.
 bool storeEditedCase(TableCursor& cursor, Database& database, int recordNo, const CaseRecord& record);
 
-// One visit of a patient: its record number in cases and its stored visit time.
-struct PatientVisit {
-    int recordNo = 0;
-    QString visitDate;
-};
-
 // The patient's cases in record order, found through the medical_record_id index in one query.
 // Leaves the shared cursor freshly opened on cases.
 QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const QString& medicalRecordId);
+
+// The case with that rowid; nothing when it is not there (or not yet in the cursor's numbering).
+std::optional<CaseRecord> readCaseWithRowid(TableCursor& cursor, Database& database, std::int64_t rowid);
 
 // The case at a record number of cases; nothing when the record cannot be reached.
 std::optional<CaseRecord> readCaseAt(TableCursor& cursor, Database& database, int recordNo);

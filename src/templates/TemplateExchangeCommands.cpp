@@ -65,13 +65,11 @@ void exportTemplatesToDesktop(ClinicRecords& records) {
             showError(QStringLiteral("打开新表失败。"), infoTitle);
             return;
     }
-    records.selectTable(CaseTemplatesTable);
-    records.cursor.first();
     playCue(copyingSound, true);
     CopyResult copied;
     {
         CopyProgressDialog progress(QStringLiteral("正在导出病例模板，请稍候……"));
-        copied = file.appendTemplatesOf(records.database, progress.callback());
+        copied = records.store().exportTemplates(file, progress.callback());
     }
     if (copied.failed) showInformation(QStringLiteral("提交失败。"), infoTitle);
     file.close();
@@ -96,6 +94,11 @@ bool importTemplateFile(ClinicRecords& records) {
         case TemplateImportFile::Opening::TableFailed:
             showError(QStringLiteral("打开导入 表 失败。"), infoTitle);
             return false;
+        case TemplateImportFile::Opening::ValueTooLong:
+            showError(QStringLiteral("模板文件第 %1 条数据超过1MB，无法导入，未导入任何数据。")
+                          .arg(file.tooLongRow()),
+                      infoTitle);
+            return false;
     }
     if (file.rowCount() == 0) {
         showInformation(QStringLiteral("导入内容条数为0条，无需导入。"), infoTitle);
@@ -110,7 +113,7 @@ bool importTemplateFile(ClinicRecords& records) {
     CopyResult copied;
     {
         CopyProgressDialog progress(QStringLiteral("正在导入病例模板，请稍候……"));
-        copied = file.appendTo(records.database, progress.callback());
+        copied = records.store().importTemplates(file, progress.callback());
     }
     if (copied.failed) showError(QStringLiteral("提交SQLITE失败。"), infoTitle);
     stopSound();

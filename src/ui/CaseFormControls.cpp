@@ -1,6 +1,6 @@
 #include "ui/CaseFormControls.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "records/ClinicRecords.h"
 #include "records/DoctorStore.h"
 #include "records/IdentityCard.h"
@@ -8,9 +8,11 @@
 #include "text/PersonTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,6 +55,7 @@ QComboBox* makeList(QWidget* parent, const QString& objectName, const QStringLis
     list->setEditable(editable);
     list->addItems(entries);
     list->setMinimumHeight(lineBoxHeight);
+    makeEnterMoveOn(*list);
     return list;
 }
 
@@ -209,8 +212,11 @@ void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
 }
 
 bool fillDoctorList(QComboBox& doctors, ClinicRecords& records) {
-    const std::optional<QStringList> names = readDoctorNames(records.cursor, records.database);
-    if (!names) return false;
+    const StoreResult<QStringList> names = records.store().doctorNames();
+    if (!names) {
+        qWarning().noquote() << names.error();
+        return false;
+    }
     doctors.addItems(*names);
     doctors.setCurrentIndex(doctors.count() > 0 ? 0 : -1);
     return true;

@@ -53,4 +53,8 @@ bool makeTable(Database& database, const QString& table, const QString& columns,
     return database.exec(sql);
 }
 
+bool allowTriggers(Database& database) {
+    return database.connection().setFlag(ConnectionFlag::Triggers, true);
+}
+
 }  // namespace qarn::test

@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "RecordsFixture.h"
 #include "records/CaseStore.h"
 #include "records/IdentityCard.h"
@@ -38,7 +39,7 @@ TEST_F(PatientStoreTest, NumberJoinsTheTimeWithoutLeadingZerosAndTheRandomNumber
 TEST_F(PatientStoreTest, NumberIsMadeAgainWhenAPatientAlreadyHoldsIt) {
     insertPatient(records.database, QStringLiteral("甲"), QStringLiteral("1"), {}, QStringLiteral("2024-3-5-9-7-3100"));
     random = {100, 200};
-    EXPECT_EQ(makeUnusedMedicalRecordId(records.cursor, records.database), QStringLiteral("2024-3-5-9-7-3200"));
+    EXPECT_EQ(makeUnusedMedicalRecordId(records.store()), QStringLiteral("2024-3-5-9-7-3200"));
 }
 
 TEST(IdentityCard, AgeComesFromTheBirthYearOfTheNumber) {
@@ -124,6 +125,7 @@ TEST_F(PatientStoreTest, KeepsHostileAndLongTextsUnchanged) {
 }
 
 TEST_F(PatientStoreTest, RollsBackThePatientWhenTheCaseCannotBeWritten) {
+    ASSERT_TRUE(test::allowTriggers(records.database));
     ASSERT_TRUE(
         test::runSql(records.database, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
