@@ -40,6 +40,19 @@ Log& theLog() {
 // only to stderr, never back into the log's lock.
 thread_local bool handling = false;
 
+// Marks the calling thread as inside the log for a scope: also the functions below that write the
+// file under the lock, so that a warning of the file code on their way cannot wait for that lock.
+class InsideLog {
+public:
+    InsideLog() : outer_(handling) { handling = true; }
+    ~InsideLog() { handling = outer_; }
+    InsideLog(const InsideLog&) = delete;
+    InsideLog& operator=(const InsideLog&) = delete;
+
+private:
+    bool outer_;
+};
+
 QString rotatedName(const QString& folder, int generation) {
     const QString name = QDir(folder).filePath(logFileName);
     return generation == 0 ? name : name + QLatin1Char('.') + QString::number(generation);
@@ -124,17 +137,14 @@ void passOn(QtMessageHandler previous, QtMsgType type, const QMessageLogContext&
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     Log& log = theLog();
     if (type != QtDebugMsg && !handling) {
-        handling = true;
-        {
-            std::lock_guard lock(log.mutex);
-            const QByteArray line = logLine(type, context, message);
-            if (log.folder.isEmpty()) {
-                if (log.waiting.size() + line.size() <= waitingBytes) log.waiting += line;
-            } else {
-                append(log, line);
-            }
+        const InsideLog inside;
+        std::lock_guard lock(log.mutex);
+        const QByteArray line = logLine(type, context, message);
+        if (log.folder.isEmpty()) {
+            if (log.waiting.size() + line.size() <= waitingBytes) log.waiting += line;
+        } else {
+            append(log, line);
         }
-        handling = false;
     }
     passOn(log.previous.load(), type, context, message);
 }
@@ -151,6 +161,7 @@ void installLogMessageHandler() {
 
 void setLogFolder(const QString& folder) {
     Log& log = theLog();
+    const InsideLog inside;
     std::lock_guard lock(log.mutex);
     log.file.close();
     log.folder = folder;
@@ -162,6 +173,7 @@ void setLogFolder(const QString& folder) {
 
 void removeLogMessageHandler() {
     Log& log = theLog();
+    const InsideLog inside;
     std::lock_guard lock(log.mutex);
     if (!log.installed) return;
     qInstallMessageHandler(log.previous.load());
