@@ -301,6 +301,7 @@ fi
 select_patient() {
   focus "$MAIN"
   click_at "$MAIN" 10 27
+  keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
 
