@@ -76,13 +76,15 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
 
 int removeLeftoverReplacements(const QString& path) {
     const QFileInfo info(resolvedTarget(path));
-    const QRegularExpression leftover(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName() + temporaryMarker) +
-                                            QStringLiteral("[a-z0-9]{%1}").arg(temporarySuffixLength)));
     const QDir folder = info.absoluteDir();
     int removed = 0;
     const QStringList candidates = folder.entryList({info.fileName() + temporaryMarker + QLatin1Char('*')},
                                                     QDir::Files | QDir::Hidden | QDir::System);
+    // Usually there is none, and the program starts without compiling the pattern.
+    if (candidates.isEmpty()) return 0;
+    const QRegularExpression leftover(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName() + temporaryMarker) +
+                                            QStringLiteral("[a-z0-9]{%1}").arg(temporarySuffixLength)));
     for (const QString& name : candidates) {
         const QFileInfo candidate(folder.filePath(name));
         if (!leftover.match(name).hasMatch() || candidate.isSymLink() || !candidate.isFile()) continue;
