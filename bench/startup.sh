@@ -15,7 +15,8 @@ xvfb=
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
 for number in $(seq 40 99); do
   [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null &
+  # -noreset: the server must not start over each time its last client (one start) goes.
+  Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset 2>/dev/null &
   xvfb=$!
   for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$number" ] && break
