@@ -78,9 +78,11 @@ int removeLeftoverReplacements(const QString& path) {
     const QFileInfo info(resolvedTarget(path));
     const QDir folder = info.absoluteDir();
     int removed = 0;
-    const QStringList candidates = folder.entryList({info.fileName() + temporaryMarker + QLatin1Char('*')},
-                                                    QDir::Files | QDir::Hidden | QDir::System);
-    // Usually there is none, and the program starts without compiling the pattern.
+    // Picked by their start rather than by a name filter, which QDir turns into a pattern to
+    // compile: this runs at every start, and usually finds nothing.
+    const QString start = info.fileName() + temporaryMarker;
+    QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    candidates.removeIf([&start](const QString& name) { return !name.startsWith(start, Qt::CaseInsensitive); });
     if (candidates.isEmpty()) return 0;
     const QRegularExpression leftover(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName() + temporaryMarker) +
