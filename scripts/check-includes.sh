@@ -2,6 +2,7 @@
 # Fails when a source folder includes a header from a folder it may not use, so that the
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
+# server (the records on a PostgreSQL server) sits on records beside ui.
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
 # (backup archives) stands alone below the backup windows.
 # A window folder includes from another window folder only that folder's *Openers.h.
@@ -19,6 +20,7 @@ allowed_folders() {
     datastore) echo "datastore text" ;;
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
+    server) echo "server records datastore text" ;;
     archive) echo "archive" ;;
     ui) echo "ui records datastore text platform" ;;
     app) echo "*" ;;
@@ -40,7 +42,7 @@ for folder in */; do
     [ "$target" = "$header" ] && continue  # a header beside the file
     ok=no
     for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
-    if [ $ok = no ] && [ "$folder" = records ] && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
+    if [ $ok = no ] && { [ "$folder" = records ] || [ "$folder" = server ]; } && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
     if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then
       ok=yes
     fi

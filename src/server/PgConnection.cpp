@@ -1,0 +1,202 @@
+#include "server/PgConnection.h"
+
+#include <QDebug>
+#include <libpq-fe.h>
+
+namespace qarn {
+
+namespace {
+
+QString connectionError(PGconn* connection) {
+    return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QStringLiteral("out of memory");
+}
+
+}  // namespace
+
+PgParams& PgParams::add(const QString& text) {
+    values_.emplace_back(text.toUtf8());
+    return *this;
+}
+
+PgParams& PgParams::add(std::int64_t number) {
+    values_.emplace_back(QByteArray::number(static_cast<qlonglong>(number)));
+    return *this;
+}
+
+PgParams& PgParams::addNull() {
+    values_.emplace_back(std::nullopt);
+    return *this;
+}
+
+std::vector<const char*> PgParams::pointers() const {
+    std::vector<const char*> result;
+    result.reserve(values_.size());
+    for (const auto& value : values_) result.push_back(value ? value->constData() : nullptr);
+    return result;
+}
+
+void PgResult::Free::operator()(pg_result* result) const {
+    PQclear(result);
+}
+
+PgResult::PgResult(pg_result* result) : result_(result) {}
+
+bool PgResult::ok() const {
+    if (!result_) return false;
+    const ExecStatusType status = PQresultStatus(result_.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+int PgResult::rows() const {
+    return result_ ? PQntuples(result_.get()) : 0;
+}
+
+QString PgResult::text(int row, int column) const {
+    if (!result_ || row >= rows()) return {};
+    return QString::fromUtf8(PQgetvalue(result_.get(), row, column),
+                             PQgetlength(result_.get(), row, column));
+}
+
+std::int64_t PgResult::number(int row, int column) const {
+    if (!result_ || row >= rows()) return 0;
+    return QByteArray(PQgetvalue(result_.get(), row, column)).toLongLong();
+}
+
+bool PgResult::isNull(int row, int column) const {
+    return !result_ || row >= rows() || PQgetisnull(result_.get(), row, column);
+}
+
+int PgResult::affectedRows() const {
+    return result_ ? QByteArray(PQcmdTuples(result_.get())).toInt() : 0;
+}
+
+QByteArray PgResult::commandTag() const {
+    return result_ ? QByteArray(PQcmdStatus(result_.get())) : QByteArray();
+}
+
+QByteArray PgResult::sqlState() const {
+    if (!result_) return {};
+    const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
+    return state ? QByteArray(state) : QByteArray();
+}
+
+QString PgResult::error() const {
+    return result_ ? QString::fromUtf8(PQresultErrorMessage(result_.get())).trimmed() : QString();
+}
+
+void PgConnection::Finish::operator()(pg_conn* connection) const {
+    PQfinish(connection);
+}
+
+PgConnection::~PgConnection() = default;
+
+bool PgConnection::open(const ServerAddress& address) {
+    address_ = address;
+    connectionString_.clear();
+    const QByteArray host = address.host.toUtf8();
+    const QByteArray port = QByteArray::number(address.port);
+    const QByteArray database = address.database.toUtf8();
+    const QByteArray user = address.user.toUtf8();
+    const QByteArray sslMode = address.sslMode.toUtf8();
+    const QByteArray password = address.password.toUtf8();
+    std::vector<const char*> keys{"host", "port", "dbname", "user", "sslmode", "application_name", "connect_timeout"};
+    std::vector<const char*> values{host.constData(),   port.constData(), database.constData(), user.constData(),
+                                    sslMode.constData(), "qarn",          "5"};
+    if (!address.password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
+    return finishOpening();
+}
+
+bool PgConnection::open(const QString& connectionString) {
+    address_.reset();
+    connectionString_ = connectionString;
+    connection_.reset(PQconnectdb(connectionString.toUtf8().constData()));
+    return finishOpening();
+}
+
+bool PgConnection::finishOpening() {
+    if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) {
+        lastError_.clear();
+        // Dates and texts come back in the same form whatever the server's defaults are.
+        run("SET client_encoding = 'UTF8'");
+        return true;
+    }
+    lastError_ = connectionError(connection_.get());
+    qWarning().noquote() << "PostgreSQL connection failed:" << lastError_;
+    connection_.reset();
+    return false;
+}
+
+void PgConnection::close() {
+    connection_.reset();
+}
+
+bool PgConnection::isOpen() const {
+    return connection_ && PQstatus(connection_.get()) == CONNECTION_OK;
+}
+
+bool PgConnection::reconnect() {
+    if (address_) return open(*address_);
+    if (!connectionString_.isEmpty()) return open(connectionString_);
+    return false;
+}
+
+PgResult PgConnection::exec(const char* sql, const PgParams& params) {
+    if (!connection_) {
+        lastError_ = QStringLiteral("no connection to the server");
+        return PgResult();
+    }
+    const std::vector<const char*> values = params.pointers();
+    PgResult result(PQexecParams(connection_.get(), sql, params.count(), nullptr, values.data(), nullptr, nullptr, 0));
+    if (!result.ok()) {
+        lastError_ = result.error().isEmpty() ? connectionError(connection_.get()) : result.error();
+        qWarning().noquote() << "PostgreSQL statement failed:" << lastError_;
+    }
+    return result;
+}
+
+bool PgConnection::run(const char* sql, const PgParams& params) {
+    return exec(sql, params).ok();
+}
+
+int PgConnection::socket() const {
+    return connection_ ? PQsocket(connection_.get()) : -1;
+}
+
+std::vector<QString> PgConnection::takeNotifications() {
+    std::vector<QString> channels;
+    if (!connection_) return channels;
+    PQconsumeInput(connection_.get());
+    while (PGnotify* notify = PQnotifies(connection_.get())) {
+        channels.push_back(QString::fromUtf8(notify->relname));
+        PQfreemem(notify);
+    }
+    return channels;
+}
+
+PgWriteTransaction::PgWriteTransaction(PgConnection& connection) : connection_(connection) {
+    started_ = connection_.run("BEGIN");
+    if (started_ && !connection_.run("SELECT pg_advisory_xact_lock($1)", PgParams().add(writersLockKey))) {
+        connection_.run("ROLLBACK");
+        started_ = false;
+    }
+}
+
+PgWriteTransaction::~PgWriteTransaction() {
+    if (started_ && !finished_) connection_.run("ROLLBACK");
+}
+
+bool PgWriteTransaction::commit() {
+    if (!started_ || finished_) return false;
+    finished_ = true;
+    // A transaction that failed earlier answers COMMIT with ROLLBACK.
+    const PgResult result = connection_.exec("COMMIT");
+    return result.ok() && result.commandTag() == "COMMIT";
+}
+
+}  // namespace qarn

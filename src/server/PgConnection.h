@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace qarn {
+
+// Where the clinic's server is and who connects; the password only when the user typed it (libpq
+// reads ~/.pgpass or PGPASSFILE by itself).
+struct ServerAddress {
+    QString host;  // host name, IP address, or the folder of a Unix socket
+    int port = 5432;
+    QString database = QStringLiteral("qarn");
+    QString user = QStringLiteral("qarn");
+    QString sslMode = QStringLiteral("prefer");
+    QString password;
+};
+
+// The values of one statement, each sent as text in its own parameter; nullopt is SQL NULL.
+class PgParams {
+public:
+    PgParams& add(const QString& text);
+    PgParams& add(std::int64_t number);
+    PgParams& add(int number) { return add(static_cast<std::int64_t>(number)); }
+    PgParams& addNull();
+    int count() const { return static_cast<int>(values_.size()); }
+    std::vector<const char*> pointers() const;
+
+private:
+    std::vector<std::optional<QByteArray>> values_;
+};
+
+// One statement's answer; owns the libpq result.
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result* result);
+    bool ok() const;
+    int rows() const;
+    QString text(int row, int column) const;
+    std::int64_t number(int row, int column) const;
+    bool isNull(int row, int column) const;
+    int affectedRows() const;
+    // The command tag, for example "COMMIT" or "ROLLBACK".
+    QByteArray commandTag() const;
+    // The five-character SQLSTATE, empty when there is none.
+    QByteArray sqlState() const;
+    QString error() const;
+
+private:
+    struct Free {
+        void operator()(pg_result* result) const;
+    };
+    std::unique_ptr<pg_result, Free> result_;
+};
+
+// The key every writing transaction locks, so that their change numbers commit in order.
+inline constexpr std::int64_t writersLockKey = 0x71617266;  // "qarf"
+
+// SQLSTATE of a unique-key collision.
+inline constexpr char uniqueViolation[] = "23505";
+
+// One connection to the server through libpq. Statements bind every value as a parameter.
+class PgConnection {
+public:
+    PgConnection() = default;
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+    ~PgConnection();
+
+    // False with the server's or libpq's own text in lastError().
+    bool open(const ServerAddress& address);
+    // Opens with a libpq connection string (the tests' private cluster).
+    bool open(const QString& connectionString);
+    void close();
+    bool isOpen() const;
+    // Reconnects with the same parameters; false while the server stays unreachable.
+    bool reconnect();
+
+    PgResult exec(const char* sql, const PgParams& params = {});
+    // A statement whose result only matters as success.
+    bool run(const char* sql, const PgParams& params = {});
+    QString lastError() const { return lastError_; }
+    // The socket to watch for notifications, -1 when closed.
+    int socket() const;
+    // Reads what arrived on the socket and returns the channels of the notifications received.
+    std::vector<QString> takeNotifications();
+    pg_conn* handle() const { return connection_.get(); }
+
+private:
+    bool finishOpening();
+    struct Finish {
+        void operator()(pg_conn* connection) const;
+    };
+    std::unique_ptr<pg_conn, Finish> connection_;
+    QString lastError_;
+    std::optional<ServerAddress> address_;
+    QString connectionString_;
+};
+
+// Holds a transaction open; rolls back unless commit() succeeded. Takes the writers' lock first,
+// so that transactions which stamp change numbers commit in the order of their numbers.
+class PgWriteTransaction {
+public:
+    explicit PgWriteTransaction(PgConnection& connection);
+    ~PgWriteTransaction();
+    bool started() const { return started_; }
+    bool commit();
+
+private:
+    PgConnection& connection_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace qarn
