@@ -78,10 +78,11 @@ QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const
         QStringLiteral("SELECT rowid, visit_date FROM cases WHERE medical_record_id = ? ORDER BY rowid"));
     if (!query || !query->bind(1, medicalRecordId)) return visits;
     while (query->step()) {
-        const int recordNo = cursor.numberOfRowid(query->int64Value(0));
+        const std::int64_t rowid = query->int64Value(0);
+        const int recordNo = cursor.numberOfRowid(rowid);
         // A row the cursor's snapshot does not hold is beyond reach by number, as it is for a find.
         if (recordNo == 0) break;
-        visits.append({recordNo, query->text(1)});
+        visits.append({rowid, recordNo, query->text(1)});
     }
     query->reset();
     return visits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CaseRecord.h"
+#include "records/StoreResult.h"
 
 #include <QList>
 #include <QString>
@@ -20,12 +21,6 @@ std::optional<CaseRecord> findLastAddedCase(TableCursor& cursor, Database& datab
 
 // Writes every column of the case at a record number of `cases`; true when the row was updated.
 bool storeEditedCase(TableCursor& cursor, Database& database, int recordNo, const CaseRecord& record);
-
-// One visit of a patient: its record number in cases and its stored visit time.
-struct PatientVisit {
-    int recordNo = 0;
-    QString visitDate;
-};
 
 // The patient's cases in record order, found through the medical_record_id index in one query.
 // Leaves the shared cursor freshly opened on cases.

@@ -2,6 +2,7 @@
 
 #include "records/CaseRecord.h"
 #include "records/Patient.h"
+#include "records/StoreResult.h"
 
 #include <QString>
 #include <optional>
@@ -23,14 +24,6 @@ std::optional<Patient> findPatient(TableCursor& cursor, Database& database, cons
 bool findExistingPatient(TableCursor& cursor, Database& database, const QString& name, const QString& phone,
                          const QString& idCardNo, QString& recordId);
 
-// Which step of a save failed, and whether the rollback after it failed too.
-enum class SaveFailure { None, Begin, PatientWrite, CaseWrite, Commit };
-struct SaveResult {
-    SaveFailure failure = SaveFailure::None;
-    bool rollbackFailed = false;
-    bool ok() const { return failure == SaveFailure::None; }
-};
-
 // Adds a case to an existing patient, in a transaction of its own when asked.
 SaveResult addCaseToExistingPatient(TableCursor& cursor, Database& database, const CaseRecord& record,
                                     bool inTransaction);
@@ -40,7 +33,6 @@ SaveResult addPatientWithFirstCase(TableCursor& cursor, Database& database, cons
 
 // Writes the nine personal columns of the patient with that number (the number and the
 // first diagnosis stay). NotFound when no such patient exists.
-enum class PatientUpdate { Done, NotFound, Failed };
 PatientUpdate updatePatientData(TableCursor& cursor, Database& database, const QString& medicalRecordId,
                                 const Patient& patient);
 
@@ -49,7 +41,6 @@ bool writeAgeOfCurrentPatient(TableCursor& cursor, int age);
 
 // Deletes the patient and every case with the patient's number in one transaction; on any
 // failure everything is rolled back and kept.
-enum class DeletionFailure { None, Patient, Cases, Commit };
 DeletionFailure deletePatientWithCases(TableCursor& cursor, Database& database, const QString& medicalRecordId);
 
 }  // namespace qarn

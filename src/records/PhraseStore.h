@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,7 @@ QString bodyPartName(int location);
 
 // One stored phrase as the settings window lists it; an address has location -1.
 struct PhraseRow {
+    std::int64_t key = 0;
     int location = -1;
     QString text;
 };

@@ -3,6 +3,7 @@
 #include "records/CaseRecord.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,9 +27,10 @@ struct TemplateRecord {
     CaseTexts texts;
 };
 
-// A template as a list shows it: its record number (序号) with the stored texts.
+// A template as a list shows it: its record number (序号), its stable id and the stored texts.
 struct TemplateRow {
     int number = 0;
+    std::int64_t key = 0;
     TemplateRecord record;
 };
 
