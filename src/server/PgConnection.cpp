@@ -47,6 +47,10 @@ bool PgResult::ok() const {
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+bool PgResult::copyInStarted() const {
+    return result_ && PQresultStatus(result_.get()) == PGRES_COPY_IN;
+}
+
 int PgResult::rows() const {
     return result_ ? PQntuples(result_.get()) : 0;
 }
@@ -162,6 +166,33 @@ PgResult PgConnection::exec(const char* sql, const PgParams& params) {
 
 bool PgConnection::run(const char* sql, const PgParams& params) {
     return exec(sql, params).ok();
+}
+
+bool PgConnection::copyIn(const char* copySql, const std::function<bool(QByteArray& chunk)>& next) {
+    if (!connection_) return false;
+    PgResult started(PQexec(connection_.get(), copySql));
+    if (!started.copyInStarted()) {
+        lastError_ = started.error().isEmpty() ? connectionError(connection_.get()) : started.error();
+        qWarning().noquote() << "PostgreSQL COPY failed:" << lastError_;
+        return false;
+    }
+    QByteArray chunk;
+    bool sent = true;
+    while (sent && next(chunk)) {
+        sent = PQputCopyData(connection_.get(), chunk.constData(), static_cast<int>(chunk.size())) == 1;
+        chunk.clear();
+    }
+    PQputCopyEnd(connection_.get(), sent ? nullptr : "the rows could not be sent");
+    bool ok = sent;
+    while (PGresult* raw = PQgetResult(connection_.get())) {
+        PgResult finished(raw);
+        if (!finished.ok()) {
+            ok = false;
+            lastError_ = finished.error();
+        }
+    }
+    if (!ok) qWarning().noquote() << "PostgreSQL COPY failed:" << lastError_;
+    return ok;
 }
 
 int PgConnection::socket() const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     PgResult() = default;
     explicit PgResult(pg_result* result);
     bool ok() const;
+    bool copyInStarted() const;
     int rows() const;
     QString text(int row, int column) const;
     std::int64_t number(int row, int column) const;
@@ -88,6 +90,9 @@ public:
     // A statement whose result only matters as success.
     bool run(const char* sql, const PgParams& params = {});
     QString lastError() const { return lastError_; }
+    // Runs a COPY ... FROM STDIN, sending the chunks `next` gives until it returns false; data in
+    // COPY's text form never reaches the SQL parser.
+    bool copyIn(const char* copySql, const std::function<bool(QByteArray& chunk)>& next);
     // The socket to watch for notifications, -1 when closed.
     int socket() const;
     // Reads what arrived on the socket and returns the channels of the notifications received.
