@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
-windows="patients cases printing phrases templates doctors backup"
+windows="patients cases printing phrases templates doctors backup storage"
 # Platform headers that need no widgets, which the widget-free records may use.
 core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h"
 
@@ -23,6 +23,7 @@ allowed_folders() {
     server) echo "server records datastore text" ;;
     archive) echo "archive" ;;
     ui) echo "ui records datastore text platform" ;;
+    storage) echo "storage server ui records datastore text platform" ;;
     app) echo "*" ;;
     *) echo "$1 ui records datastore text platform archive" ;;
   esac

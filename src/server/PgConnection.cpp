@@ -124,6 +124,7 @@ bool PgConnection::open(const QString& connectionString) {
 }
 
 bool PgConnection::finishOpening() {
+    neededPassword_ = connection_ && PQconnectionNeedsPassword(connection_.get());
     if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) {
         lastError_.clear();
         // Dates and texts come back in the same form whatever the server's defaults are.

@@ -90,6 +90,9 @@ public:
     // A statement whose result only matters as success.
     bool run(const char* sql, const PgParams& params = {});
     QString lastError() const { return lastError_; }
+    // The last opening failed because the server wants a password and none was given (neither
+    // typed nor in libpq's password file).
+    bool neededPassword() const { return neededPassword_; }
     // Runs a COPY ... FROM STDIN, sending the chunks `next` gives until it returns false; data in
     // COPY's text form never reaches the SQL parser.
     bool copyIn(const char* copySql, const std::function<bool(QByteArray& chunk)>& next);
@@ -106,6 +109,7 @@ private:
     };
     std::unique_ptr<pg_conn, Finish> connection_;
     QString lastError_;
+    bool neededPassword_ = false;
     std::optional<ServerAddress> address_;
     QString connectionString_;
 };
