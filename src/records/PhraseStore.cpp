@@ -85,12 +85,12 @@ std::vector<PhraseRow> readPhraseRows(Database& database, int category) {
     if (category == addressPhraseCategory) {
         readRows(database, QStringLiteral("SELECT address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)), {},
                  [&rows](Statement& row) {
-                     rows.push_back({-1, row.text(0)});
+                     rows.push_back({0, -1, row.text(0)});
                  });
     } else {
         readRows(database, QStringLiteral("SELECT location, phrase FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)),
                  {}, [&rows](Statement& row) {
-                     rows.push_back({row.intValue(0), row.text(1)});
+                     rows.push_back({0, row.intValue(0), row.text(1)});
                  });
     }
     return rows;
