@@ -4,14 +4,16 @@
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
 # server (the records on a PostgreSQL server) sits on records beside ui.
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
-# (backup archives) stands alone below the backup windows.
+# (backup archives) stands alone below the backup windows, with only platform's durable writes.
 # A window folder includes from another window folder only that folder's *Openers.h.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 windows="patients cases printing phrases templates doctors backup storage"
-# Platform headers that need no widgets, which the widget-free records may use.
-core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h"
+# Platform headers that need no widgets, which the widget-free folders may use.
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h"
+# Folders below the windows that may use those headers (datastore and archive only the durable writes).
+core_platform_users="records datastore archive server"
 
 allowed_folders() {
   case "$1" in
@@ -43,7 +45,9 @@ for folder in */; do
     [ "$target" = "$header" ] && continue  # a header beside the file
     ok=no
     for permitted in $allowed; do [ "$target" = "$permitted" ] && ok=yes; done
-    if [ $ok = no ] && { [ "$folder" = records ] || [ "$folder" = server ]; } && [[ " $core_platform " == *" $header "* ]]; then ok=yes; fi
+    if [ $ok = no ] && [[ " $core_platform_users " == *" $folder "* ]] && [[ " $core_platform " == *" $header "* ]]; then
+      ok=yes
+    fi
     if [ $ok = no ] && is_window_folder "$folder" && is_window_folder "$target" && [[ "$header" == *Openers.h ]]; then
       ok=yes
     fi

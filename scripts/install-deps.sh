@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
   fonts-hanazono fonts-symbola
   openbox
+  # the power-cut test: an ext4 image on a loop device
+  e2fsprogs mount util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

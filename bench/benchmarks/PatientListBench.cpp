@@ -5,8 +5,11 @@
 
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
+#include "datastore/TextSearchIndex.h"
 #include "patients/PatientListController.h"
+#include "records/Patient.h"
 #include "records/PatientQueries.h"
+#include "text/PinyinForms.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 namespace qarn::bench {
 namespace {
@@ -61,13 +65,49 @@ struct Search {
     std::string referenceSql;
     double milliseconds;
     double ratio;
+    // Counts the rows in place of the SQL, for a reference SQLite cannot compute alone.
+    std::function<std::int64_t(const std::string& text)> referenceRows = {};
 };
+
+std::int64_t referenceRowCount(const Search& search) {
+    if (search.referenceRows) return search.referenceRows(search.text);
+    ReferenceQuery query(context().reference, search.referenceSql.c_str());
+    return query.run({ReferenceValue::of(search.text)});
+}
+
+// One pass over the names and telephone numbers on the reference connection, each name's pinyin
+// worked out as it is read: what the search would cost without the index.
+std::int64_t pinyinScanRows(const std::string& text) {
+    const std::optional<PinyinQuery> query = PinyinQuery::fromText(QString::fromStdString(text));
+    sqlite3_stmt* statement = nullptr;
+    if (!query || sqlite3_prepare_v2(context().reference, "SELECT name, phone FROM patient_info ORDER BY rowid", -1,
+                                     &statement, nullptr) != SQLITE_OK)
+        return -1;
+    std::int64_t rows = 0;
+    auto column = [statement](int i) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, i)))
+                     : std::string_view();
+    };
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const std::string_view name = column(0);
+        if (column(1).find(text) != std::string_view::npos || name.find(text) != std::string_view::npos ||
+            nameMatchesPinyin(name, *query))
+            ++rows;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
 
 void addSearch(const Search& search, std::vector<Target>& targets, std::vector<std::string>& order) {
     targets.push_back({search.measure, search.milliseconds, search.ratio});
     order.push_back(search.measure);
     benchmark::RegisterBenchmark(referenceName(search.measure).c_str(),
                                  [search](benchmark::State& state) {
+                                     if (search.referenceRows) {
+                                         for (auto _ : state) benchmark::DoNotOptimize(referenceRowCount(search));
+                                         return;
+                                     }
                                      ReferenceQuery query(context().reference, search.referenceSql.c_str());
                                      for (auto _ : state)
                                          benchmark::DoNotOptimize(query.run({ReferenceValue::of(search.text)}));
@@ -86,8 +126,7 @@ void addSearch(const Search& search, std::vector<Target>& targets, std::vector<s
                                          runSearch(text);
                                          settle(state);
                                      }
-                                     ReferenceQuery query(context().reference, search.referenceSql.c_str());
-                                     compareRows(state, query.run({ReferenceValue::of(search.text)}));
+                                     compareRows(state, referenceRowCount(search));
                                      setFuzzyMode(false, false);
                                      messagesShown(state);
                                  })
@@ -95,10 +134,29 @@ void addSearch(const Search& search, std::vector<Target>& targets, std::vector<s
         ->UseRealTime();
 }
 
-// The search index built afresh over every patient, as the idle slices do it, and what it holds.
+// The search index built afresh over every patient, as the idle slices do it, and what it holds;
+// the reference is the same index without the names' pinyin, so the difference is what that costs.
 void registerSearchIndexBuild(std::vector<std::string>& order) {
     const std::string measure = "searchIndex/build_all_patients";
     order.push_back(measure);
+    benchmark::RegisterBenchmark(
+        referenceName(measure).c_str(),
+        [](benchmark::State& state) {
+            for (auto _ : state) {
+                TextSearchIndex withoutPinyin(
+                    program().database, QStringLiteral("patient_info"),
+                    {{patientcolumn::phone, patientcolumn::name}, {patientcolumn::medicalRecordId}});
+                while (!withoutPinyin.buildStep(2000) && !withoutPinyin.failed()) {
+                }
+                state.SetLabel(std::to_string(withoutPinyin.memoryBytes() >> 20) + " MB held");
+                state.PauseTiming();
+                withoutPinyin.clear();
+                state.ResumeTiming();
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
     benchmark::RegisterBenchmark(programName(measure).c_str(),
                                  [](benchmark::State& state) {
                                      setFuzzyMode(true, false);
@@ -245,6 +303,10 @@ void registerPatientListBenchmarks(std::vector<Target>& targets, std::vector<std
     addSearch({"search/fuzzy_record_number(201)_half_the_patients", "201", false, true,
                std::string(listColumns) + "WHERE instr(medical_record_id, ?1) > 0 ORDER BY rowid", 1000, 1.5},
               targets, order);
+    // Typed in pinyin: the common surname and given name, and the initials of many.
+    for (const char* typed : {"zs", "zhangwei", "wangjg"})
+        addSearch({std::string("search/pinyin_name(") + typed + ")", typed, true, false, {}, 50, 0, pinyinScanRows},
+                  targets, order);
     registerScrolling(targets, order);
     registerSearchIndexBuild(order);
 }

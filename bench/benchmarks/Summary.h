@@ -39,6 +39,11 @@ private:
     std::vector<std::string> notes_;
 
 public:
+    // The time of a run in milliseconds, or -1 when it did not run.
+    double milliseconds(const std::string& name) const {
+        const auto run = milliseconds_.find(name);
+        return run == milliseconds_.end() ? -1 : run->second;
+    }
     // A counter of a run ("rss_MB" of the start-up), or -1 when the run did not report it.
     double counter(const std::string& name, const std::string& counter) const;
 };

@@ -75,6 +75,16 @@ int main(int argc, char** argv) {
                       settled, "-", "-", "< 150 MB", settled < 150 ? "met" : "MISSED");
         reporter.addNote(line);
     }
+    const std::string build = "searchIndex/build_all_patients";
+    const double withPinyin = reporter.milliseconds(programName(build));
+    const double withoutPinyin = reporter.milliseconds(referenceName(build));
+    if (withPinyin >= 0 && withoutPinyin >= 0) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%-44s %12.1f %12s %8s %18s  %s", "searchIndex/pinyin_growth_ms",
+                      withPinyin - withoutPinyin, "-", "-", "< 150 ms",
+                      withPinyin - withoutPinyin < 150 ? "met" : "MISSED");
+        reporter.addNote(line);
+    }
     char opening[200];
     std::snprintf(opening, sizeof opening, "%-44s %12.1f (once, in setup: the program's own opening of the file)",
                   "openDatabase/with_integrity_check_ms", bench.openMilliseconds);

@@ -7,6 +7,7 @@
 #include "archive/TemporaryPaths.h"
 #include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
+#include "platform/DurableFiles.h"
 
 #include <zlib.h>
 #include <QDateTime>
@@ -311,12 +312,11 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     if (!verified.ok()) return verified;
 
     step(Step::Publish);
-    if (!fs::renameReplacing(temporary.path(), target.absoluteFilePath()))
+    // An archive whose rename is not yet durable could vanish in a power cut: that is reported too.
+    const bool published = durable::replaceByRename(temporary.path(), target.absoluteFilePath());
+    if (!QFileInfo::exists(temporary.path())) temporary.release();
+    if (!published)
         return failure(ArchiveError::PublishFailed, target.absoluteFilePath() + QStringLiteral(": ") + fs::lastError());
-    temporary.release();
-    // The archive is complete and in place; a folder that will not sync is still reported.
-    if (!fs::syncFolder(backupDir))
-        return failure(ArchiveError::PublishFailed, backupDir + QStringLiteral(": ") + fs::lastError());
     return written;
 }
 

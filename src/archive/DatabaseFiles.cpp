@@ -130,8 +130,9 @@ bool snapshotDatabase(const QString& source, const QString& target, const Progre
     if (!from) return false;
     Connection to = open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!to) return false;
-    // The copy is a scratch file: the archive's own CRCs guard what is kept.
-    if (!execute(to.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", error)) return false;
+    // The copy needs no journal (it is new, and removed on failure); its writes are synced like every
+    // other write to the backup folder.
+    if (!execute(to.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=EXTRA", error)) return false;
     std::unique_ptr<sqlite3_backup, BackupFinisher> backup(sqlite3_backup_init(to.get(), "main", from.get(), "main"));
     if (!backup) {
         *error = messageOf(to.get());

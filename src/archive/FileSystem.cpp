@@ -1,5 +1,7 @@
 #include "archive/FileSystem.h"
 
+#include "platform/DurableFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,12 +81,11 @@ bool truncate(int fd, qint64 size) {
 }
 
 bool syncFile(int fd) {
-    return ::fsync(fd) == 0;
+    return durable::syncFile(fd);
 }
 
 bool syncFolder(const QString& path) {
-    UniqueFd folder(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder.valid() && ::fsync(folder.get()) == 0 && folder.close();
+    return durable::syncFolder(path);
 }
 
 bool renameReplacing(const QString& from, const QString& to) {

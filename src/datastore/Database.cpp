@@ -186,8 +186,10 @@ bool Database::open(const QString& fileName, bool create) {
         sqlite3_close(db);
         return false;
     }
-    // Every commit reaches the disk before the program goes on; the rollback journal stays.
-    if (sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Every commit reaches the disk before the program goes on; the rollback journal stays. EXTRA
+    // also syncs the folder once the journal is deleted: under FULL a power cut could bring the
+    // journal back and have the next opening roll back a commit that had been reported done.
+    if (sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }

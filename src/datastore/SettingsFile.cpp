@@ -1,20 +1,13 @@
 #include "datastore/SettingsFile.h"
 
+#include "platform/DurableFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtGlobal>
-
-#if defined(Q_OS_WIN)
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#include <cstdio>
-#endif
 
 namespace qarn {
 
@@ -43,40 +36,6 @@ QString resolvedTarget(const QString& path) {
     return target.isEmpty() ? path : target;
 }
 
-bool flushToDisk(QFile& file) {
-    if (!file.flush()) return false;
-#if defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-bool renameOver(const QString& from, const QString& to) {
-#if defined(Q_OS_WIN)
-    return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-// Makes the rename itself durable. Some file systems refuse to flush a folder; the new
-// file is in place by then, so that is no failed write.
-void flushFolderOf(const QString& path) {
-#if !defined(Q_OS_WIN)
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    // MOVEFILE_WRITE_THROUGH returns only when the rename is on the disk.
-    Q_UNUSED(path);
-#endif
-}
-
 // Writes and flushes the new content; false when any of it did not reach the disk.
 bool writeTemporary(QFile& file, const QByteArray& bytes, const QString& target) {
     // The new file keeps who may read and write the old one.
@@ -86,7 +45,7 @@ bool writeTemporary(QFile& file, const QByteArray& bytes, const QString& target)
         failAfterBytes = -1;
         return false;
     }
-    return file.write(bytes) == bytes.size() && flushToDisk(file);
+    return file.write(bytes) == bytes.size() && file.flush() && durable::syncFile(file.handle());
 }
 
 }  // namespace
@@ -103,11 +62,15 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.isOpen()) return false;
     const bool written = writeTemporary(file, bytes, target);
     file.close();
-    if (!written || file.error() != QFileDevice::NoError || !renameOver(file.fileName(), target)) {
+    if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(file.fileName());
         return false;
     }
-    flushFolderOf(target);
+    // A rename that is not yet durable is no save: a power cut could still bring the old file back.
+    if (!durable::replaceByRename(file.fileName(), target)) {
+        if (QFileInfo::exists(file.fileName())) QFile::remove(file.fileName());
+        return false;
+    }
     return true;
 }
 

@@ -29,13 +29,17 @@ bool contains(const std::string& texts, std::string_view needle) {
     return texts.find(needle) != std::string::npos;
 }
 
-// Appends a text and its NUL, growing by a quarter at a time: doubling would leave up to half
-// of a large index unused.
-void appendText(std::vector<char>& texts, std::string_view text) {
-    const std::size_t needed = texts.size() + text.size() + 1;
+// Appends bytes, growing by a quarter at a time: doubling would leave up to half of a large index
+// unused.
+void appendBytes(std::vector<char>& texts, std::string_view bytes) {
+    const std::size_t needed = texts.size() + bytes.size();
     if (needed > texts.capacity()) texts.reserve(std::max(needed, texts.size() + texts.size() / 4 + 4096));
-    texts.insert(texts.end(), text.begin(), text.end());
-    texts.push_back('\0');
+    texts.insert(texts.end(), bytes.begin(), bytes.end());
+}
+
+void appendText(std::vector<char>& texts, std::string_view text) {
+    appendBytes(texts, text);
+    appendBytes(texts, std::string_view("", 1));
 }
 
 }  // namespace
@@ -44,13 +48,25 @@ TextSearchIndex::TextSearchIndex(Database& database, QString tableName, std::vec
     : database_(database),
       tableName_(std::move(tableName)),
       tableNameUtf8_(tableName_.toUtf8()),
-      groupOrdinals_(std::move(columnGroups)) {
+      groupOrdinals_(std::move(columnGroups)),
+      forms_(groupOrdinals_.size()) {
     listenerId_ =
         database_.addRowChangeListener([this](const char* table, std::int64_t rowid) { noteRowChange(table, rowid); });
 }
 
 TextSearchIndex::~TextSearchIndex() {
     database_.removeRowChangeListener(listenerId_);
+}
+
+void TextSearchIndex::setRowForm(std::size_t group, RowForm form) {
+    if (group < forms_.size()) forms_[group] = std::move(form);
+}
+
+void TextSearchIndex::appendGroupTexts(std::size_t group, std::string& texts) {
+    if (!forms_[group]) return;
+    formed_.clear();
+    forms_[group](texts, formed_);
+    texts.swap(formed_);
 }
 
 void TextSearchIndex::clear() {
@@ -169,6 +185,16 @@ bool TextSearchIndex::buildStep(int maxRows) {
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             GroupTexts& texts = groups_[group];
             texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
+            if (forms_[group]) {
+                rowTexts_.clear();
+                for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k) {
+                    rowTexts_.append(rows->utf8Text(column++));
+                    rowTexts_.push_back('\0');
+                }
+                appendGroupTexts(group, rowTexts_);
+                appendBytes(texts.text, rowTexts_);
+                continue;
+            }
             for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k)
                 appendText(texts.text, rows->utf8Text(column++));
         }
@@ -213,6 +239,7 @@ bool TextSearchIndex::readRowTexts(std::int64_t rowid, std::optional<std::vector
                 groupTexts[group].append(row->utf8Text(column++));
                 groupTexts[group].push_back('\0');
             }
+            appendGroupTexts(group, groupTexts[group]);
         }
         texts = std::move(groupTexts);
     } else {
@@ -254,6 +281,42 @@ bool TextSearchIndex::readDirtyRows() {
     return true;
 }
 
+bool TextSearchIndex::bringUpToDate() {
+    if (database_.inTransaction()) return false;
+    // A build that failed before is tried once more.
+    if (failed_) clear();
+    while (!buildStep(1 << 16)) {
+        if (failed_) return false;
+    }
+    if (!readDirtyRows()) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::int64_t>> TextSearchIndex::rowsWhere(
+    std::size_t group, const std::function<bool(std::string_view kept)>& matches) {
+    if (group >= groupOrdinals_.size() || !bringUpToDate()) return std::nullopt;
+    std::vector<std::int64_t> found;
+    const GroupTexts& texts = groups_[group];
+    const std::size_t rows = texts.starts.size();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t begin = texts.starts[row];
+        const std::size_t end = row + 1 < rows ? texts.starts[row + 1] : texts.text.size();
+        if (matches(std::string_view(texts.text.data() + begin, end - begin)) &&
+            (changed_.empty() || !changed_.contains(rowids_[row])))
+            found.push_back(rowids_[row]);
+    }
+    if (!changed_.empty()) {
+        for (const auto& [rowid, groupTexts] : changed_)
+            if (groupTexts && matches((*groupTexts)[group])) found.push_back(rowid);
+        std::sort(found.begin(), found.end());
+    }
+    if (changed_.size() > std::max(leastChangedRowsKept, rowids_.size() / mostChangedRowsPerRow)) clear();
+    return found;
+}
+
 std::optional<std::vector<std::int64_t>> TextSearchIndex::candidates(std::size_t group, const QString& text,
                                                                      std::size_t limit) {
     if (group >= groupOrdinals_.size() || text.isEmpty()) return std::nullopt;
@@ -261,16 +324,7 @@ std::optional<std::vector<std::int64_t>> TextSearchIndex::candidates(std::size_t
     if (needleBytes.contains('\0')) return std::nullopt;
     const std::string_view needle(needleBytes.constData(), static_cast<std::size_t>(needleBytes.size()));
 
-    if (database_.inTransaction()) return std::nullopt;
-    // A build that failed before is tried once more.
-    if (failed_) clear();
-    while (!buildStep(1 << 16)) {
-        if (failed_) return std::nullopt;
-    }
-    if (!readDirtyRows()) {
-        clear();
-        return std::nullopt;
-    }
+    if (!bringUpToDate()) return std::nullopt;
 
     std::vector<std::int64_t> found;
     const GroupTexts& texts = groups_[group];

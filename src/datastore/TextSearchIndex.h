@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qarn {
@@ -47,6 +49,18 @@ public:
     std::optional<std::vector<std::int64_t>> candidates(std::size_t group, const QString& text,
                                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+    // What a group keeps of each row in place of its texts, made from them (the group's columns,
+    // each followed by a NUL) and appended to `kept`: a form the row is found by that the table
+    // does not hold, built in the same steps and kept in step with the same changes.
+    using RowForm = std::function<void(std::string_view texts, std::string& kept)>;
+    // Gives the group a form; before the first step.
+    void setRowForm(std::size_t group, RowForm form);
+
+    // The rowids, ascending, of the rows whose kept bytes in the group satisfy `matches`, the
+    // index completed and brought up to date first. Nullopt as for candidates().
+    std::optional<std::vector<std::int64_t>> rowsWhere(std::size_t group,
+                                                       const std::function<bool(std::string_view kept)>& matches);
+
     // Bytes held by what was read (the rows kept apart counted roughly).
     std::size_t memoryBytes() const;
 
@@ -65,6 +79,9 @@ private:
     // Starts again when another connection or a schema change may have changed the table.
     void checkOutsideChanges();
     bool beginBuild();
+    // Completes the index and reads again the rows changed since; false when it cannot.
+    bool bringUpToDate();
+    void appendGroupTexts(std::size_t group, std::string& texts);
     bool readDirtyRows();
     bool readRowTexts(std::int64_t rowid, std::optional<std::vector<std::string>>& texts);
     bool fitsAfterAll(const std::vector<std::string>& texts) const;
@@ -75,6 +92,8 @@ private:
     QString tableName_;
     QByteArray tableNameUtf8_;
     std::vector<std::vector<int>> groupOrdinals_;
+    std::vector<RowForm> forms_;
+    std::string rowTexts_, formed_;  // reused while building
     int listenerId_ = 0;
 
     bool started_ = false;

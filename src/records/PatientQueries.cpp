@@ -3,12 +3,15 @@
 #include "datastore/Database.h"
 #include "datastore/TableCursor.h"
 #include "datastore/TextSearchIndex.h"
+#include "records/PinyinNameSearch.h"
 #include "text/GbkText.h"
 #include "text/PersonTexts.h"
+#include "text/PinyinForms.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 
 namespace qarn {
 namespace {
@@ -58,14 +61,15 @@ PatientRow rowFromCursor(TableCursor& cursor) {
 constexpr std::size_t mostCandidatesTestedOneByOne = 20000;
 
 // The groups of columns the patients' search index keeps.
-enum PatientSearchGroup : std::size_t { PhoneOrNameGroup = 0, RecordNumberGroup = 1 };
+enum PatientSearchGroup : std::size_t { PhoneOrNameGroup = 0, RecordNumberGroup = 1, NamePinyinGroup = 2 };
 
 TextSearchIndex& patientSearchIndex(Database& database, std::unique_ptr<TextSearchIndex>& index) {
     if (!index) {
-        index =
-            std::make_unique<TextSearchIndex>(database, tableNameOf(PatientInfoTable),
-                                              std::vector<std::vector<int>>{{patientcolumn::phone, patientcolumn::name},
-                                                                            {patientcolumn::medicalRecordId}});
+        index = std::make_unique<TextSearchIndex>(
+            database, tableNameOf(PatientInfoTable),
+            std::vector<std::vector<int>>{
+                {patientcolumn::phone, patientcolumn::name}, {patientcolumn::medicalRecordId}, {patientcolumn::name}});
+        keepPinyinForms(*index, NamePinyinGroup);
     }
     return *index;
 }
@@ -121,6 +125,24 @@ std::optional<PatientListRows> fuzzyMatches(TableCursor& cursor, Database& datab
     return matches;
 }
 
+// A text of Latin letters only finds names by their pinyin as well: the rows of both, in record order.
+std::optional<PatientListRows> withPinyinMatches(std::optional<PatientListRows> matches, TableCursor& cursor,
+                                                 Database& database, std::unique_ptr<TextSearchIndex>& index,
+                                                 const QString& text) {
+    const std::optional<PinyinQuery> query = PinyinQuery::fromText(text);
+    if (!matches || !query) return matches;
+    const std::optional<std::vector<std::int64_t>> byPinyin =
+        pinyinNameMatches(database, patientSearchIndex(database, index), NamePinyinGroup,
+                          columnSql(cursor.columnNames(), patientcolumn::name), *query);
+    if (!byPinyin) return std::nullopt;
+    std::vector<std::int64_t> both;
+    both.reserve(matches->rowids.size() + byPinyin->size());
+    std::set_union(matches->rowids.begin(), matches->rowids.end(), byPinyin->begin(), byPinyin->end(),
+                   std::back_inserter(both));
+    matches->rowids = std::move(both);
+    return matches;
+}
+
 }  // namespace
 
 std::optional<PatientListRows> readNextPatientPage(TableCursor& cursor, Database& database, int& next) {
@@ -153,8 +175,9 @@ std::optional<PatientListRows> searchPatients(TableCursor& cursor, Database& dat
     if (!selectTable(cursor, database, PatientInfoTable)) return std::nullopt;
     switch (mode) {
         case PatientSearchMode::NameOrPhone:
-            return fuzzyMatches(cursor, database, searchIndex, text, PhoneOrNameGroup,
-                                {patientcolumn::phone, patientcolumn::name});
+            return withPinyinMatches(fuzzyMatches(cursor, database, searchIndex, text, PhoneOrNameGroup,
+                                                  {patientcolumn::phone, patientcolumn::name}),
+                                     cursor, database, searchIndex, text);
         case PatientSearchMode::RecordNumber:
             return fuzzyMatches(cursor, database, searchIndex, text, RecordNumberGroup,
                                 {patientcolumn::medicalRecordId});

@@ -50,10 +50,11 @@ TEST(DatabaseOpen, ClosedDatabaseRefusesEverythingButClose) {
     EXPECT_EQ(db.cachedStatement(QStringLiteral("SELECT 1")), nullptr);
 }
 
-TEST_F(DatabaseTest, SyncsFullyAndKeepsTheRollbackJournal) {
+// EXTRA (3): the folder is synced after the journal is deleted (tests/powerloss shows why).
+TEST_F(DatabaseTest, SyncsTheJournalsRemovalAndKeepsTheRollbackJournal) {
     Statement sync(db.handle(), QStringLiteral("PRAGMA synchronous"));
     ASSERT_TRUE(sync.step());
-    EXPECT_EQ(sync.intValue(0), 2);
+    EXPECT_EQ(sync.intValue(0), 3);
     Statement journal(db.handle(), QStringLiteral("PRAGMA journal_mode"));
     ASSERT_TRUE(journal.step());
     EXPECT_EQ(journal.text(0), QStringLiteral("delete"));

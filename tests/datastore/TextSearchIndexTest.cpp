@@ -9,10 +9,14 @@
 namespace qarn::test {
 namespace {
 
-// Group 0 searches phone (ordinal 2) and name (ordinal 1) together, group 1 the record number (3).
+// Group 0 searches phone (ordinal 2) and name (ordinal 1) together, group 1 the record number (3);
+// group 2 keeps the name in capitals, a form the table does not hold.
 class TextSearchIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        index.setRowForm(2, [](std::string_view texts, std::string& kept) {
+            for (char c : texts) kept.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        });
         ASSERT_TRUE(db.open(file.path(), true));
         ASSERT_TRUE(
             makeTable(db, QStringLiteral("people"), QStringLiteral("name TEXT, phone TEXT, number TEXT"),
@@ -29,7 +33,8 @@ protected:
         Statement info(db.handle(), QStringLiteral("SELECT name FROM pragma_table_info('people') ORDER BY cid"));
         while (info.step()) names << info.text(0);
         QStringList tests;
-        for (int ordinal : group == 0 ? std::vector<int>{2, 1} : std::vector<int>{3})
+        if (group == 2) tests << QStringLiteral("instr(upper(%1), ?1) > 0").arg(names.at(0));
+        for (int ordinal : group == 0 ? std::vector<int>{2, 1} : group == 1 ? std::vector<int>{3} : std::vector<int>{})
             tests << QStringLiteral("instr(%1, ?1) > 0").arg(names.at(ordinal - 1));
         Statement statement(db.handle(), QStringLiteral("SELECT rowid FROM people WHERE ") +
                                              tests.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY rowid"));
@@ -48,11 +53,18 @@ protected:
                 EXPECT_EQ(*found, scanned(group, text)) << step << ", group " << group << ", " << text.toStdString();
             }
         }
+        for (const QString& text : {QStringLiteral("ABC"), QStringLiteral("伟"), QStringLiteral("新名字")}) {
+            const QByteArray needle = text.toUtf8();
+            const std::optional<std::vector<std::int64_t>> found = index.rowsWhere(
+                2, [&needle](std::string_view kept) { return kept.find(needle.toStdString()) != kept.npos; });
+            ASSERT_TRUE(found) << step;
+            EXPECT_EQ(*found, scanned(2, text)) << step << ", form, " << text.toStdString();
+        }
     }
 
     DatabaseFile file;
     Database db;
-    TextSearchIndex index{db, QStringLiteral("people"), {{2, 1}, {3}}};
+    TextSearchIndex index{db, QStringLiteral("people"), {{2, 1}, {3}, {1}}};
 };
 
 TEST_F(TextSearchIndexTest, NamesTheRowsAnInstrScanFinds) {
@@ -66,7 +78,8 @@ TEST_F(TextSearchIndexTest, NamesTheRowsAnInstrScanFinds) {
 TEST_F(TextSearchIndexTest, CannotAnswerForEmptyOrNulTextsOrUnknownGroups) {
     EXPECT_FALSE(index.candidates(0, QString()));
     EXPECT_FALSE(index.candidates(0, QStringLiteral("13") + QChar(0) + QStringLiteral("9")));
-    EXPECT_FALSE(index.candidates(2, QStringLiteral("1")));
+    EXPECT_FALSE(index.candidates(3, QStringLiteral("1")));
+    EXPECT_FALSE(index.rowsWhere(3, [](std::string_view) { return true; }));
     EXPECT_TRUE(index.candidates(1, QStringLiteral("1")));
 }
 

@@ -93,6 +93,24 @@ TEST_F(PatientSearch, NameOrPhoneModeMatchesPhoneThenNameInRecordOrder) {
     EXPECT_TRUE(messages.isEmpty());  // a fuzzy search that finds nothing says nothing
 }
 
+TEST_F(PatientSearch, NameOrPhoneModeFindsNamesByTheirPinyin) {
+    storePatient({QStringLiteral("吕布"), QStringLiteral("zs"), QStringLiteral("2024-3-7-8-0-0100")});
+    nameOrPhoneMode->setChecked(true);
+    QTest::keyClicks(searchBox, QStringLiteral("zs"));
+    QTest::keyClick(searchBox, Qt::Key_Return);
+    // 吕布's telephone field holds the text itself: found either way, listed once, in record order.
+    EXPECT_EQ(names(), QStringList({QStringLiteral("张三"), QStringLiteral("吕布")}));
+    EXPECT_EQ(window.focusWidget(), list);
+    searchFor(QStringLiteral("Wu"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("王五"), QStringLiteral("一二三四五六七八")}));
+    searchFor(QStringLiteral("lvbu"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("吕布")});
+    recordNumberMode->setChecked(true);
+    searchFor(QStringLiteral("zs"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(PatientSearch, RecordNumberModeMatchesOnlyRecordNumbers) {
     recordNumberMode->setChecked(true);
     searchFor(QStringLiteral("2024-3-5"));
@@ -150,15 +168,17 @@ TEST_F(PatientSearch, AHugeResultListsEveryMatchWithItsTexts) {
     EXPECT_EQ(model()->index(1, PatientListModel::PhoneColumn).data().toString(), QStringLiteral("13800000001"));
 }
 
+// A text of Latin letters alone is also read as pinyin, in any case; any other text is compared
+// as it is.
 TEST_F(PatientSearch, FuzzySearchComparesCharactersCaseSensitively) {
-    storePatient({QStringLiteral("圓夾"), QStringLiteral(""), QStringLiteral("r-圓")});  // GBK 88 41 8A 41
-    storePatient({QStringLiteral("Anna"), QString(), QStringLiteral("r-Anna")});
-    storePatient({QStringLiteral("anna"), QStringLiteral("a"), QStringLiteral("r-anna")});
+    storePatient({QStringLiteral("圓-夾"), QStringLiteral(""), QStringLiteral("r-圓")});  // GBK 88 41 2D 8A 41
+    storePatient({QStringLiteral("A-nna"), QString(), QStringLiteral("r-Anna")});
+    storePatient({QStringLiteral("a-nna"), QStringLiteral("a"), QStringLiteral("r-anna")});
     nameOrPhoneMode->setChecked(true);
-    searchFor(QStringLiteral("A"));
-    EXPECT_EQ(names(), QStringList{QStringLiteral("Anna")});
+    searchFor(QStringLiteral("A-"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("A-nna")});
     searchFor(QStringLiteral("夾"));
-    EXPECT_EQ(names(), QStringList{QStringLiteral("圓夾")});
+    EXPECT_EQ(names(), QStringList{QStringLiteral("圓-夾")});
 }
 
 TEST_F(PatientSearch, SpecialCharactersAreFoundLiterally) {
