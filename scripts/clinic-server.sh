@@ -65,6 +65,8 @@ runuser -u postgres -- psql -X -q -v ON_ERROR_STOP=1 -p "$port" -d postgres <<'S
 SET password_encryption = 'scram-sha-256';
 SELECT format('CREATE ROLE %I LOGIN', 'qarn') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qarn') \gexec
 ALTER ROLE qarn PASSWORD :'new_password';
+-- A restore loads the backup into a fresh database beside the clinic's before swapping it in.
+ALTER ROLE qarn CREATEDB;
 SELECT format('CREATE DATABASE %I OWNER %I ENCODING %L TEMPLATE template0', 'qarn', 'qarn', 'UTF8')
   WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = 'qarn') \gexec
 SQL

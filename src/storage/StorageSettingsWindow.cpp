@@ -204,7 +204,7 @@ void StorageSettingsWindow::save() {
         return;
     }
     playCue(QStringLiteral("设置成功.WAV"));
-    showInformation(QStringLiteral("设置成功！重新启动程序后生效。"), QStringLiteral("恭喜"));
+    showInformation(QStringLiteral("设置成功！"), QStringLiteral("恭喜"));
     accept();
 }
 
