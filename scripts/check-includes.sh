@@ -6,6 +6,8 @@
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
 # (backup archives) stands alone below the backup windows, with only platform's durable writes.
 # A window folder includes from another window folder only that folder's *Openers.h.
+# No folder above records (ui, the window folders, app) includes datastore: windows and commands
+# read and write through records/RecordStore.h, and records/ClinicSettings.h brings the settings.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -24,10 +26,10 @@ allowed_folders() {
     update) echo "update datastore text" ;;
     server) echo "server records datastore text" ;;
     archive) echo "archive" ;;
-    ui) echo "ui records datastore text platform" ;;
-    storage) echo "storage server ui records datastore text platform" ;;
-    app) echo "*" ;;
-    *) echo "$1 ui records datastore text platform archive" ;;
+    ui) echo "ui records text platform" ;;
+    storage) echo "storage server ui records text platform" ;;
+    app) echo "app $windows server ui records text platform archive update" ;;
+    *) echo "$1 ui records text platform archive" ;;
   esac
 }
 

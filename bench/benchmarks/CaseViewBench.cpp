@@ -20,13 +20,13 @@ std::string fiftyCasePatient() {
 
 // The steps of the viewer's date list: the patient's visits, then one item per visit.
 void fillDateList(QComboBox& dateList, const QString& medicalRecordId) {
-    const QList<PatientVisit> visits = patientVisits(program().cursor, program().database, medicalRecordId);
+    const QList<PatientVisit> visits = program().store().patientVisits(medicalRecordId).valueOr({});
     dateList.clear();
     dateList.addItem(QStringLiteral("全部病例记录"));
     dateList.setCurrentIndex(0);
-    QList<int> recordNos = {0};
+    QList<qint64> keys = {0};
     for (const PatientVisit& visit : visits) {
-        recordNos.append(visit.recordNo);
+        keys.append(visit.key);
         dateList.addItem(dateTimeText(visit.visitDate));
     }
 }

@@ -4,7 +4,7 @@ namespace qarn {
 
 struct ClinicRecords;
 
-// Opens (creating when absent) DataDirectory + "qarn_Case_data.db" on the program's database.
+// Opens the program's store (the SQLite file DataDirectory + "qarn_Case_data.db", made when absent).
 // On failure shows its error and ends the program; returns false only when the end did not
 // happen at once (under a test), so the caller returns.
 bool openDatabase(ClinicRecords& records);

@@ -3,7 +3,6 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
-#include "datastore/IntegrityCheck.h"
 #include "platform/ProgramEnd.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
@@ -12,7 +11,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace qarn {
 namespace {
@@ -26,14 +24,8 @@ int primaryScreenDpi() {
 // A large database gets only a structure check at opening; the full check runs behind the working
 // program, and damage found there stops every write and is said once.
 void watchForDamage(MainWindow& window) {
-    auto* check = new BackgroundIntegrityCheck(program().database, &window);
-    QObject::connect(check, &BackgroundIntegrityCheck::finished, &window,
-                     [](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
-                             showError(damagedDatabaseMessage, QStringLiteral("错误"));
-                         }
-                     });
-    QTimer::singleShot(0, check, [check] { check->start(); });
+    program().store().startBackgroundCheck(&window,
+                                           [](const QString& message) { showError(message, QStringLiteral("错误")); });
 }
 
 void releaseProgramValues() {

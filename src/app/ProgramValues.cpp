@@ -1,5 +1,6 @@
 #include "app/ProgramValues.h"
 
+#include "app/RecordPolicies.h"
 #include "ui/SoundCues.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ void resetProgramValues(const QString& runDirectory) {
     instance().reset();
     instance() = std::make_unique<ProgramValues>(runDirectory);
     setCueFolder(instance()->resourceDirectory + QStringLiteral("音效/"));
+    runBackupAfterSaves(*instance());
 }
 
 }  // namespace qarn

@@ -2,16 +2,17 @@
 
 #include "app/MainWindow.h"
 #include "app/OpenDatabase.h"
+#include "app/ServerStart.h"
 #include "app/ProgramValues.h"
+#include "app/RecordPolicies.h"
 #include "backup/BackupOpeners.h"
-#include "datastore/SettingsKeys.h"
-#include "doctors/DoctorOpeners.h"
 #include "patients/PatientListController.h"
 #include "platform/Directories.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
 #include "printing/PrintOpeners.h"
+#include "records/ClinicSettings.h"
 #include "ui/EditFormat.h"
 #include "ui/Messages.h"
 #include "ui/ScaleWindow.h"
@@ -99,6 +100,7 @@ bool runStartupSequence(MainWindow& window) {
     // Only one copy runs now, so what a killed copy left half done can be put right.
     values.settings().removeLeftoverTemporaryFiles();
     recoverInterruptedRestore(values);
+    if (!useConfiguredStore(values)) return false;
     if (!openDatabase(values)) return false;
     if (!createMissingTables(values)) return false;
 
@@ -106,13 +108,14 @@ bool runStartupSequence(MainWindow& window) {
     if (!settings.fileExists()) writeDefaultSettings(settings);
 
     window.patientList().loadPatientPage(true);
+    watchForOutsideChanges(values, &window);
 
     QTimer* doctorTimer = window.doctorTimer();
     doctorTimer->setInterval(1);
     ProgramValues* shared = &values;
     QObject::connect(doctorTimer, &QTimer::timeout, doctorTimer, [doctorTimer, shared] {
         doctorTimer->stop();
-        checkDoctorsAtStartup(*shared);
+        runStartupChecks(*shared);
     });
     doctorTimer->start();
 

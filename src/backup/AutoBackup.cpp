@@ -1,7 +1,7 @@
 #include "archive/BackupFiles.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "records/ClinicRecords.h"
 

@@ -4,8 +4,7 @@
 #include "archive/DataArchive.h"
 #include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
-#include "datastore/Schema.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
@@ -14,6 +13,7 @@
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -85,8 +85,10 @@ bool warnAboutBackupSize(const QString& backupFolder, std::optional<qint64> byte
 }
 
 bool reopenDatabase(ClinicRecords& records) {
-    // The same file and message as the start-up's opening.
-    if (openDatabaseFile(records.database, records.dataDirectory + QStringLiteral("qarn_Case_data.db"))) return true;
+    // The same store and message as the start-up's opening.
+    const StoreStatus opened = records.store().open();
+    if (opened) return true;
+    qWarning().noquote() << opened.error();
     showError(QStringLiteral("SQLITE数据库打开/新建失败。"), QStringLiteral("错误"));
     endProgram(1);
     return false;

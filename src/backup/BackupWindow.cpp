@@ -3,7 +3,7 @@
 #include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
 #include "records/ClinicRecords.h"
@@ -237,7 +237,7 @@ void BackupWindow::clearAllData() {
         return;
     }
     records_.close();
-    if (records_.database.isOpen()) {
+    if (records_.store().isOpen()) {
         showError(QStringLiteral("关闭数据库失败，无法清空。"), QStringLiteral("信息："));
         return;
     }

@@ -1,6 +1,5 @@
 #include "cases/AddCaseWindow.h"
 
-#include "backup/BackupOpeners.h"
 #include "cases/CaseOpeners.h"
 #include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
@@ -17,6 +16,7 @@
 #include "ui/ModalWindows.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,12 +67,14 @@ AddCaseWindow::AddCaseWindow(ClinicRecords& records, const QString& medicalRecor
 }
 
 bool AddCaseWindow::findPatientAndTitle() {
-    if (!findPatientByRecordId(records_.cursor, records_.database, medicalRecordId_)) {
+    const StoreResult<Patient> found = records_.store().findPatient(medicalRecordId_);
+    if (!found) {
+        qWarning().noquote() << found.error();
         showError(QStringLiteral("无法读取病历号，无法设置窗口标题。"));
         endProgram(0);
         return false;
     }
-    const Patient patient = readCurrentPatient(records_.cursor);
+    const Patient& patient = *found;
     setWindowTitle(QStringLiteral("患者：") + patient.name + QStringLiteral("；病例记录增加"));
     setAccessibleName(windowTitle());
     patientAge_ = patient.age;
@@ -80,7 +82,7 @@ bool AddCaseWindow::findPatientAndTitle() {
 }
 
 void AddCaseWindow::offerLastCase() {
-    const std::optional<CaseRecord> found = findLastAddedCase(records_.cursor, records_.database, medicalRecordId_);
+    const std::optional<CaseRecord> found = records_.store().lastAddedCase(medicalRecordId_).valueOr(std::nullopt);
     const CaseRecord last = found.value_or(CaseRecord{});
     MessageRequest question;
     question.text = QStringLiteral("是否导入该患者最后一条病例？\r\n诊断：") +
@@ -111,15 +113,16 @@ void AddCaseWindow::save(Command command) {
     fields.visitDate = storedVisitTimeText(visitTime);
     fields.medicalRecordId = medicalRecordId_;
     fields.age = patientAge_;
-    if (!addCaseRecord(records_.cursor, records_.database, fields)) {
+    if (const StoreResult<RecordKey> added = records_.store().addCase(fields); !added) {
+        qWarning().noquote() << added.error();
         showError(QStringLiteral("病例数据添加失败！"));
         return;
     }
     if (command == Command::Add) showPrompt(QStringLiteral("患者病例添加成功！"), QStringLiteral("恭喜"));
-    runAfterSaveBackup(records_);
+    Q_EMIT records_.events.saveCompleted();
     if (command != Command::Add) {
         const EnteredCase entered{fields, visitTime, case_.department->currentText()};
-        const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, fields.medicalRecordId);
+        const std::optional<Patient> patient = records_.store().findPatient(fields.medicalRecordId).asOptional();
         if (command == Command::SaveAndPrintReport) {
             printEnteredCaseReport(records_, patient, entered);
         } else {
@@ -131,8 +134,8 @@ void AddCaseWindow::save(Command command) {
 
 void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId) {
     records.currentMedicalRecordId = medicalRecordId;
-    if (findPatientByRecordId(records.cursor, records.database, medicalRecordId)) {
-        const Patient patient = readCurrentPatient(records.cursor);
+    if (const StoreResult<Patient> found = records.store().findPatient(medicalRecordId)) {
+        const Patient& patient = *found;
         if (const auto idCardAge = idCardAgeOfRegisteredPatient(patient.idCardNo, currentDateTime().date().year())) {
             const int age = *idCardAge;
             if (age < 0 || age > 151) {
@@ -149,12 +152,15 @@ void openAddCaseWindowFor(ClinicRecords& records, const QString& medicalRecordId
                 question.icon = MessageIcon::Question;
                 question.buttons = MessageButtons::YesNo;
                 if (showMessage(question) == MessageAnswer::Yes) {
-                    if (!writeAgeOfCurrentPatient(records.cursor, age)) {
+                    if (const StoreStatus written = records.store().writePatientAge(medicalRecordId, age); !written) {
+                        qWarning().noquote() << written.error();
                         showError(QStringLiteral("写年龄错误。"));
                         return;
                     }
+                    // The age as stored now, read again.
+                    const int storedAge = records.store().findPatient(medicalRecordId).valueOr(patient).age;
                     showPrompt(QStringLiteral("恭喜，年龄信息已更新。\r\n当前患者") + patient.name +
-                                   QStringLiteral("的年龄为：%1岁。").arg(records.cursor.readInt(patientcolumn::age)),
+                                   QStringLiteral("的年龄为：%1岁。").arg(storedAge),
                                QStringLiteral("提示"));
                 }
             }

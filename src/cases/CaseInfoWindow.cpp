@@ -1,6 +1,6 @@
 #include "cases/CaseInfoWindow.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "records/CaseInfoText.h"
 #include "records/CaseStore.h"
 #include "records/ClinicRecords.h"
@@ -10,6 +10,7 @@
 #include "ui/Messages.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ constexpr QSize buttonSize(200, 64);
 
 }  // namespace
 
-CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                                QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("CaseInfoWindow"));
@@ -58,15 +59,16 @@ CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRec
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     placeWindow(*this, QSize(1429, 727));
 
-    const std::optional<Patient> patient = findPatient(records.cursor, records.database, medicalRecordId);
+    const StoreResult<Patient> patient = records.store().findPatient(medicalRecordId);
     if (!patient) {
+        qWarning().noquote() << patient.error();
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         closedWhileOpening_ = true;
         reject();
         return;
     }
     const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    contentText_ = composeCaseInfoText(clinic, *patient, readCaseAt(records.cursor, records.database, caseRecordNo));
+    contentText_ = composeCaseInfoText(clinic, *patient, records.store().findCase(caseKey).asOptional());
     // The box shows line breaks; the text itself keeps "\r\n" for the clipboard.
     QString shown = contentText_;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstdint>
 
 class QPushButton;
 class QTextEdit;
@@ -15,7 +16,8 @@ class CaseInfoWindow : public QDialog {
     Q_OBJECT
 
 public:
-    CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo, QWidget* parent = nullptr);
+    CaseInfoWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
+                   QWidget* parent = nullptr);
 
     // True when the window closed itself while it was being prepared (its patient is gone).
     bool closedWhileOpening() const { return closedWhileOpening_; }

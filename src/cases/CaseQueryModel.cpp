@@ -119,6 +119,11 @@ QString CaseQueryModel::cell(int row, int column) const {
     }
 }
 
+std::int64_t CaseQueryModel::keyAt(int row) const {
+    if (row < 0 || row >= rowCount()) return 0;
+    return rows_.rowids[static_cast<std::size_t>(row)];
+}
+
 int CaseQueryModel::recordNoAt(int row) const {
     if (row < 0 || row >= rowCount()) return 0;
     return rows_.recordNos[static_cast<std::size_t>(row)];

@@ -42,6 +42,8 @@ public:
     QString cell(int row, int column) const;
     // The case's record number in `cases` (its 指针 cell); 0 outside the list.
     int recordNoAt(int row) const;
+    // The stable id of the case in a row; 0 outside the list.
+    std::int64_t keyAt(int row) const;
 
 private:
     const CaseQueryRow& rowAt(int row) const;

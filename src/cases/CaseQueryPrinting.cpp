@@ -19,7 +19,7 @@ void printSelectedQueryCase(ClinicRecords& records, QWidget& list, const std::op
     }
     // The printed patient stays the current one (the report sets it too).
     records.currentMedicalRecordId = chosen->medicalRecordId;
-    printQueryCaseReport(records, chosen->medicalRecordId, chosen->caseRecordNo, printDate);
+    printQueryCaseReport(records, chosen->medicalRecordId, chosen->caseKey, printDate);
     list.setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -12,7 +13,7 @@ struct ClinicRecords;
 // The case of the query's selected row: its patient's case-record number and its record number in `cases`.
 struct QueryCaseChoice {
     QString medicalRecordId;
-    int caseRecordNo = 0;
+    std::int64_t caseKey = 0;
 };
 
 // The query's "打印/导出选中病例": the chosen row's stored case as a case report with the window's

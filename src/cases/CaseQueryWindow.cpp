@@ -17,6 +17,7 @@
 #include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -64,6 +65,12 @@ CaseQueryWindow::CaseQueryWindow(ClinicRecords& records, QWidget* parent) : QDia
     // The list stays empty until the first query.
     periodChosen();
     placeWindow(*this, QSize(1620, 753));
+    // A list on show follows the cases and their patients' names and telephone numbers.
+    for (auto signal : {&RecordEvents::casesChanged, &RecordEvents::patientsChanged}) {
+        follower_.follow(records_.events, signal, this, [this] {
+            if (queried_) runQuery();
+        });
+    }
 }
 
 void CaseQueryWindow::buildControls() {
@@ -154,6 +161,7 @@ void CaseQueryWindow::periodChosen() {
 }
 
 void CaseQueryWindow::runQuery() {
+    queried_ = true;
     model_->clear();
     const int chosen = period_->currentIndex();
     if (chosen < 0) {
@@ -164,12 +172,17 @@ void CaseQueryWindow::runQuery() {
     // The first custom range on a large database of an earlier version makes its index: seconds, once.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto period = static_cast<QueryPeriod>(chosen);
-    const std::optional<CaseQueryRows> rows =
+    RecordStore& store = records_.store();
+    StoreResult<CaseQueryRows> rows =
         period == QueryPeriod::CustomRange
-            ? casesVisitedBetween(records_.cursor, records_.database, dayOf(*startDate_), dayOf(*endDate_))
-            : casesWithVisitPrefix(records_.cursor, records_.database, visitPrefixOf(period, currentDateTime().date()));
+            ? store.casesVisitedBetween(dayOf(*startDate_), dayOf(*endDate_))
+            : store.casesWithVisitPrefix(visitPrefixOf(period, currentDateTime().date()));
     // A table that cannot be read lists nothing, as a find that finds nothing would.
-    if (rows) model_->replaceRows(*rows, caseQueryRowReader(records_.cursor, records_.database));
+    if (rows) {
+        model_->replaceRows(std::move(*rows), store.caseQueryRowReader());
+    } else {
+        qWarning().noquote() << rows.error();
+    }
     QGuiApplication::restoreOverrideCursor();
     list_->setUpdatesEnabled(true);
     focusList();
@@ -179,14 +192,14 @@ std::optional<QueryCaseChoice> CaseQueryWindow::chosenCase() const {
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return std::nullopt;
     const int row = selected.first().row();
-    return QueryCaseChoice{model_->cell(row, CaseQueryModel::RecordIdColumn), model_->recordNoAt(row)};
+    return QueryCaseChoice{model_->cell(row, CaseQueryModel::RecordIdColumn), model_->keyAt(row)};
 }
 
 void CaseQueryWindow::showCase() {
     const std::optional<QueryCaseChoice> chosen = chosenCase();
     if (!chosen) return;
     records_.currentMedicalRecordId = chosen->medicalRecordId;
-    CaseInfoWindow window(records_, chosen->medicalRecordId, chosen->caseRecordNo);
+    CaseInfoWindow window(records_, chosen->medicalRecordId, chosen->caseKey);
     if (!window.closedWhileOpening()) openModal(window);
 }
 
@@ -198,7 +211,8 @@ void CaseQueryWindow::editCase() {
         return;
     }
     records_.currentMedicalRecordId = chosen->medicalRecordId;
-    openEditCaseWindow(records_, chosen->medicalRecordId, chosen->caseRecordNo);
+    const auto own = follower_.ownChange();
+    openEditCaseWindow(records_, chosen->medicalRecordId, chosen->caseKey);
     runQuery();
 }
 
@@ -210,17 +224,20 @@ void CaseQueryWindow::deleteCase() {
         return;
     }
     // A patient's only case goes only with the patient.
-    if (countCasesOf(records_.cursor, records_.database, chosen->medicalRecordId).value_or(0) < 2) {
+    if (records_.store().countCasesOf(chosen->medicalRecordId).valueOr(0) < 2) {
         showInformation(QStringLiteral("该患者只有一条病例数据，无法删除。\r\n如想删除，请到患者列表中删除该患者。"),
                         QStringLiteral("提示"));
         return;
     }
     if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
-    if (!records_.selectTable(CasesTable) || !records_.cursor.gotoRecord(chosen->caseRecordNo)) {
+    const auto own = follower_.ownChange();
+    const StoreStatus deleted = records_.store().deleteCase(chosen->caseKey);
+    if (deleted.notFound()) {
         showError(QStringLiteral("无法跳到该病例，无法删除。"), QStringLiteral("信息："));
         return;
     }
-    if (!records_.cursor.deleteCurrent()) {
+    if (!deleted) {
+        qWarning().noquote() << deleted.error();
         showError(QStringLiteral("患者病例删除失败。"), QStringLiteral("错误"));
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "cases/CaseQueryPrinting.h"
 
+#include "ui/ChangeFollower.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -41,6 +43,9 @@ private:
     void focusList();
 
     ClinicRecords& records_;
+    ChangeFollower follower_;
+    // A query has filled the list at least once, so it follows changes from then on.
+    bool queried_ = false;
     CaseQueryModel* model_ = nullptr;
     QComboBox* period_ = nullptr;
     QLineEdit* startDate_ = nullptr;

@@ -4,9 +4,9 @@
 
 namespace qarn {
 
-void printFromCaseView(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+void printFromCaseView(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                        const QString& printDate) {
-    printStoredCaseReport(records, medicalRecordId, caseRecordNo, printDate);
+    printStoredCaseReport(records, medicalRecordId, caseKey, printDate);
 }
 
 }  // namespace qarn

@@ -3,7 +3,7 @@
 #include "cases/CaseOpeners.h"
 #include "cases/CaseViewPrinting.h"
 #include "cases/EditCaseWindow.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/ProgramEnd.h"
 #include "records/CaseStore.h"
 #include "records/CaseText.h"
@@ -20,6 +20,7 @@
 #include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -97,7 +98,7 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     connect(templateButton_, &QPushButton::clicked, this, &CaseViewWindow::addAsTemplate);
     connect(printButton_, &QPushButton::clicked, this, [this] {
         const int item = dateList_->currentIndex();
-        printFromCaseView(records_, medicalRecordId_, item >= 1 ? visitRecordNos_.value(item) : 0,
+        printFromCaseView(records_, medicalRecordId_, item >= 1 ? visitKeys_.value(item) : 0,
                           printDate_->text());
     });
     // The delete button is left without a key of its own, so Enter cannot delete a case by accident.
@@ -106,21 +107,26 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
 
     fillDateList();
     showContent();
+    // Cases of this patient added, changed or deleted elsewhere: read everything again.
+    follower_.follow(records_.events, &RecordEvents::casesChanged, this, [this] {
+        fillDateList();
+        showContent();
+    });
 
     placeWindow(*this, QSize(1380, 720));
     opening_ = false;
 }
 
 void CaseViewWindow::fillDateList() {
-    const QList<PatientVisit> visits = patientVisits(records_.cursor, records_.database, medicalRecordId_);
+    const QList<PatientVisit> visits = records_.store().patientVisits(medicalRecordId_).valueOr({});
     QSignalBlocker blocker(dateList_);
     dateList_->clear();
     dateList_->addItem(allVisitsItem);
     dateList_->setCurrentIndex(0);
     // Element k belongs to item k; element 0 stands for "全部病例记录" and names no case.
-    visitRecordNos_ = {0};
+    visitKeys_ = {0};
     for (const PatientVisit& visit : visits) {
-        visitRecordNos_.append(visit.recordNo);
+        visitKeys_.append(visit.key);
         dateList_->addItem(dateTimeText(visit.visitDate));
     }
 }
@@ -138,32 +144,34 @@ void CaseViewWindow::showContent() {
 void CaseViewWindow::showSingleVisit(int item) {
     deleteButton_->setVisible(true);
     templateButton_->setVisible(true);
-    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
+    const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     if (!patient) {
+        qWarning().noquote() << patient.error();
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         endProgram(1);
         return;
     }
     const QString clinic = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    if (item >= visitRecordNos_.size()) return;
-    const std::optional<CaseRecord> visit = readCaseAt(records_.cursor, records_.database, visitRecordNos_[item]);
+    if (item >= visitKeys_.size()) return;
+    const StoreResult<CaseRecord> visit = records_.store().findCase(visitKeys_[item]);
     if (!visit) return;
     setContent(composePatientHeading(clinic, *patient, true) + composeCaseBlock(*visit));
-    selectedCaseRecordNo_ = visitRecordNos_[item];
+    selectedCaseKey_ = visitKeys_[item];
 }
 
 void CaseViewWindow::showAllVisits() {
     deleteButton_->setVisible(false);
     templateButton_->setVisible(false);
-    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
+    const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     if (!patient) {
+        qWarning().noquote() << patient.error();
         showError(QStringLiteral("11未找到个人数据！"), QStringLiteral("错误"));
         closeViewer();
         return;
     }
     const QString clinic = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
     QString text = composePatientHeading(clinic, *patient, false);
-    for (const CaseRecord& visit : readPatientCases(records_.cursor, records_.database, medicalRecordId_)) {
+    for (const CaseRecord& visit : records_.store().patientCases(medicalRecordId_).valueOr({})) {
         text += composeCaseBlock(visit);
     }
     setContent(text);
@@ -199,13 +207,18 @@ void CaseViewWindow::deleteCase() {
         return;
     }
     if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
-    if (!records_.selectTable(CasesTable) || item >= visitRecordNos_.size() ||
-        !records_.cursor.gotoRecord(visitRecordNos_[item])) {
+    const auto own = follower_.ownChange();
+    const StoreStatus deleted = item < visitKeys_.size()
+                                    ? records_.store().deleteCase(visitKeys_[item])
+                                    : StoreStatus::failed(QStringLiteral("no case in item %1").arg(item),
+                                                          StoreFailure::NotFound);
+    if (deleted.notFound()) {
         showError(QStringLiteral("无法定位至记录指针。"), QStringLiteral("错误"));
         endProgram(1);
         return;
     }
-    if (!records_.cursor.deleteCurrent()) {
+    if (!deleted) {
+        qWarning().noquote() << deleted.error();
         showError(QStringLiteral("患者病例删除失败。"), QStringLiteral("错误"));
         endProgram(1);
         return;
@@ -220,8 +233,11 @@ void CaseViewWindow::editCase() {
         dateList_->setFocus();
         return;
     }
-    openEditCaseWindow(records_, medicalRecordId_, visitRecordNos_.value(dateList_->currentIndex()));
-    // The record numbers may name other cases now; read everything again from "全部病例记录".
+    {
+        const auto own = follower_.ownChange();
+        openEditCaseWindow(records_, medicalRecordId_, visitKeys_.value(dateList_->currentIndex()));
+    }
+    // The date list shows the edited visit time; read everything again from "全部病例记录".
     fillDateList();
     showContent();
 }
@@ -229,7 +245,7 @@ void CaseViewWindow::editCase() {
 void CaseViewWindow::addAsTemplate() {
     // 0 tells that "全部病例记录" is on show and no single case.
     const bool singleCase = dateList_->currentIndex() >= 1;
-    if (addCaseAsTemplate(records_, singleCase ? selectedCaseRecordNo_ : 0)) {
+    if (addCaseAsTemplate(records_, singleCase ? selectedCaseKey_ : 0)) {
         closeViewer();
     } else if (!singleCase) {
         dateList_->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChangeFollower.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -25,11 +27,11 @@ public:
     bool closedWhileOpening() const { return closedWhileOpening_; }
     // The text on show, with the program's "\r\n" line breaks.
     QString contentText() const { return contentText_; }
-    // The record numbers in `cases` of the date list's items; element 0 stands for
+    // The stable ids of the cases of the date list's items; element 0 stands for
     // "全部病例记录" and names no case.
-    const QList<int>& visitRecordNos() const { return visitRecordNos_; }
+    const QList<qint64>& visitKeys() const { return visitKeys_; }
     // The case last shown on its own (0 before any).
-    int selectedCaseRecordNo() const { return selectedCaseRecordNo_; }
+    qint64 selectedCaseKey() const { return selectedCaseKey_; }
 
 private:
     void fillDateList();
@@ -45,8 +47,9 @@ private:
 
     ClinicRecords& records_;
     const QString medicalRecordId_;
-    QList<int> visitRecordNos_{0};
-    int selectedCaseRecordNo_ = 0;
+    QList<qint64> visitKeys_{0};
+    qint64 selectedCaseKey_ = 0;
+    ChangeFollower follower_;
     QComboBox* dateList_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QPushButton* editButton_ = nullptr;

@@ -1,6 +1,5 @@
 #include "cases/EditCaseWindow.h"
 
-#include "backup/BackupOpeners.h"
 #include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
 #include "records/CaseStore.h"
@@ -17,6 +16,7 @@
 #include "ui/ModalWindows.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,9 +45,9 @@ Control* makeControl(QWidget* parent, const QString& name, const QString& access
 
 }  // namespace
 
-EditCaseWindow::EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+EditCaseWindow::EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                                QWidget* parent)
-    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId), caseRecordNo_(caseRecordNo) {
+    : QDialog(parent), records_(records), medicalRecordId_(medicalRecordId), caseKey_(caseKey) {
     setObjectName(QStringLiteral("EditCaseWindow"));
     setAccessibleName(QStringLiteral("编辑病例"));
     buildControls();
@@ -120,7 +120,7 @@ void EditCaseWindow::buildControls() {
 }
 
 void EditCaseWindow::prepare() {
-    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
+    const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
 
     hour_->addItems(numberTexts(0, 23));
@@ -133,8 +133,8 @@ void EditCaseWindow::prepare() {
     applySharedEditFormat(*visitDate_);
 
     // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
-    const std::optional<CaseRecord> stored = readCaseAt(records_.cursor, records_.database, caseRecordNo_);
-    const CaseRecord visit = stored.value_or(CaseRecord{});
+    const StoreResult<CaseRecord> stored = records_.store().findCase(caseKey_);
+    const CaseRecord visit = stored.valueOr(CaseRecord{});
     // Read as the viewer reads it, so "2024-3-5 9:07:00" opens as 2024年3月5日 9:07. A stored time
     // that is no date-time at all leaves the date box empty.
     const std::optional<QDateTime> storedTime = readStoredVisitTime(visit.visitDate);
@@ -182,17 +182,18 @@ void EditCaseWindow::save() {
     }
     fields.medicalRecordId = medicalRecordId_;
     fields.age = age_->currentText().toInt();
-    if (!storeEditedCase(records_.cursor, records_.database, caseRecordNo_, fields)) {
+    if (const StoreStatus edited = records_.store().editCase(caseKey_, fields); !edited) {
+        qWarning().noquote() << edited.error();
         showError(QStringLiteral("修改病例失败，问题在按钮_确定修改。"), QStringLiteral("错误"));
         return;
     }
     showInformation(QStringLiteral("病例修改成功！"), QStringLiteral("恭喜"));
-    runAfterSaveBackup(records_);
+    Q_EMIT records_.events.saveCompleted();
     accept();
 }
 
-void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo) {
-    EditCaseWindow window(records, medicalRecordId, caseRecordNo);
+void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey) {
+    EditCaseWindow window(records, medicalRecordId, caseKey);
     openModal(window);
 }
 

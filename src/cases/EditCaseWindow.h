@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 
 class QComboBox;
 class QLineEdit;
@@ -16,13 +17,13 @@ namespace qarn {
 
 struct ClinicRecords;
 
-// Changes one case of a patient: the case at a record number of `cases`, stored again under the
-// patient's case-record number.
+// Changes one case of a patient: the case with that stable id, stored again under the patient's
+// case-record number.
 class EditCaseWindow : public QDialog {
     Q_OBJECT
 
 public:
-    EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+    EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                    QWidget* parent = nullptr);
 
 private:
@@ -34,7 +35,7 @@ private:
 
     ClinicRecords& records_;
     const QString medicalRecordId_;
-    const int caseRecordNo_;
+    const std::int64_t caseKey_;
     QString storedVisitDate_;
     QStringList openedVisitTime_;
     QLineEdit* treatmentId_ = nullptr;
@@ -50,6 +51,6 @@ private:
 };
 
 // Opens EditCaseWindow modally; its openers read their lists again when it has closed.
-void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo);
+void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey);
 
 }  // namespace qarn

@@ -39,7 +39,7 @@ OverviewWindow::OverviewWindow(ClinicRecords& records, QWidget* parent) : QDialo
     placeWindow(*this, QSize(804, 672));
 
     const QString clinicBlock = overviewClinicBlock(records.settings());
-    const std::optional<RecordCounts> counts = countRecords(records.cursor, records.database);
+    const StoreResult<RecordCounts> counts = records.store().countRecords();
     // A table that cannot be read counts as empty, as a count that finds no record would.
     if (!counts || counts->patients == 0) {
         showInformation(QStringLiteral("未添加患者，查看功能暂不可用。"), QStringLiteral("提示"));

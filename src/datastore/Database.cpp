@@ -335,6 +335,13 @@ void Database::removeRowChangeListener(int id) {
     d->watchRows();
 }
 
+QString Database::errorText() const {
+    if (!d->db) return QStringLiteral("the database is not open");
+    return QString::fromUtf8(sqlite3_errmsg(d->db));
+}
+
+std::int64_t Database::lastInsertRowid() const { return d->db ? sqlite3_last_insert_rowid(d->db) : 0; }
+
 std::int64_t Database::changeStamp() {
     if (!d->db) return -1;
     return d->advance(d->observe());

@@ -85,6 +85,10 @@ public:
     Statement* cachedStatement(const QString& sql);
 
     sqlite3* handle() const;
+    // SQLite's text of the last failure on this connection, for the log.
+    QString errorText() const;
+    // The rowid of the row this connection inserted last.
+    std::int64_t lastInsertRowid() const;
 
     // Told of every row this connection inserts, updates or deletes in a rowid table: the table's
     // name (UTF-8, as written in its declaration) and the rowid. A rowid of -1 says that any row of

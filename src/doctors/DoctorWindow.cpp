@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -45,9 +46,9 @@ DoctorWindow::DoctorWindow(ClinicRecords& records, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("DoctorWindow"));
     setWindowTitle(QStringLiteral("医师管理"));
     buildControls();
-    records_.selectTable(DoctorsTable);
-    employeeIdBox_->setText(defaultEmployeeNumber(records_.cursor.count()));
+    employeeIdBox_->setText(defaultEmployeeNumber(records_.store().doctorCount().valueOr(0)));
     reloadList();
+    connect(&records_.events, &RecordEvents::doctorsChanged, this, &DoctorWindow::reloadList);
     placeWindow(*this, QSize(1464, 657));
 }
 
@@ -117,12 +118,15 @@ void DoctorWindow::buildControls() {
 }
 
 void DoctorWindow::reloadList() {
-    const std::vector<QStringList> rows = readDoctorRows(records_.cursor);
+    const std::vector<DoctorRow> rows = records_.store().doctorRows().valueOr({});
     list_->clearContents();
     list_->setRowCount(static_cast<int>(rows.size()));
+    keys_.clear();
     for (int row = 0; row < list_->rowCount(); ++row) {
+        const DoctorRow& doctor = rows[static_cast<size_t>(row)];
+        keys_.push_back(doctor.key);
         for (int column = 0; column < 6; ++column) {
-            list_->setItem(row, column, new QTableWidgetItem(rows[static_cast<size_t>(row)].value(column)));
+            list_->setItem(row, column, new QTableWidgetItem(doctor.columns.value(column)));
         }
     }
 }
@@ -138,27 +142,27 @@ void DoctorWindow::addDoctor() {
         nameBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TableCursor& cursor = records_.cursor;
-    if (employeeNumberExists(cursor, employeeIdBox_->text())) {
+    RecordStore& store = records_.store();
+    if (store.employeeNumberExists(employeeIdBox_->text()).valueOr(false)) {
         showError(QStringLiteral("您输入的工号已经存在，请重新输入。"));
         employeeIdBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
     const DoctorFields doctor{nameBox_->text(),       genderBox_->currentIndex(), phoneBox_->text(),
                               employeeIdBox_->text(), idCardBox_->text(),         specialtyBox_->toPlainText()};
-    if (!addDoctorRecord(cursor, doctor)) {
+    if (const StoreResult<RecordKey> added = store.addDoctor(doctor); !added) {
+        qWarning().noquote() << added.error();
         showError(QStringLiteral("添加医师数据失败。"));
         return;
     }
     showInformation(QStringLiteral("医师添加成功！"), QStringLiteral("恭喜"));
     nameBox_->clear();
     phoneBox_->clear();
-    employeeIdBox_->setText(defaultEmployeeNumber(cursor.count()));
+    employeeIdBox_->setText(defaultEmployeeNumber(store.doctorCount().valueOr(0)));
     idCardBox_->clear();
     specialtyBox_->clear();
     nameBox_->setFocus(Qt::OtherFocusReason);
     genderBox_->setCurrentIndex(0);
-    reloadList();
 }
 
 void DoctorWindow::copyDoctor() {
@@ -183,18 +187,19 @@ void DoctorWindow::deleteDoctor() {
         list_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TableCursor& cursor = records_.cursor;
-    cursor.gotoRecord(row + 1);
-    if (!cursor.deleteCurrent()) {
+    const StoreStatus deleted = row < static_cast<int>(keys_.size())
+                                    ? records_.store().deleteDoctor(keys_[static_cast<size_t>(row)])
+                                    : StoreStatus::failed(QStringLiteral("no listed doctor in row %1").arg(row));
+    if (!deleted) {
+        qWarning().noquote() << deleted.error();
         showError(QStringLiteral("删除失败！"));
         return;
     }
-    reloadList();
     showInformation(QStringLiteral("删除成功！"), QStringLiteral("恭喜"));
 }
 
 void DoctorWindow::reject() {
-    if (records_.cursor.count() > 0) {
+    if (records_.store().doctorCount().valueOr(0) > 0) {
         QDialog::reject();
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -12,8 +14,8 @@ namespace qarn {
 
 struct ClinicRecords;
 
-// 医师管理: add, list, copy and delete the clinic's doctors. Opened modally only, so the shared
-// cursor stays on the doctors table while it is open.
+// 医师管理: add, list, copy and delete the clinic's doctors. The list follows every change of the
+// doctors.
 class DoctorWindow : public QDialog {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ private:
     QLineEdit* idCardBox_ = nullptr;
     QPlainTextEdit* specialtyBox_ = nullptr;
     QTableWidget* list_ = nullptr;
+    // The listed doctors' stable ids, row by row.
+    std::vector<std::int64_t> keys_;
 };
 
 

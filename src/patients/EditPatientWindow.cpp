@@ -1,6 +1,5 @@
 #include "patients/EditPatientWindow.h"
 
-#include "backup/BackupOpeners.h"
 #include "phrases/PhraseOpeners.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
@@ -11,6 +10,7 @@
 #include "ui/Messages.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,19 +44,23 @@ EditPatientWindow::EditPatientWindow(ClinicRecords& records, const QString& medi
     connect(saveButton_, &QPushButton::clicked, this, &EditPatientWindow::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!findPatientByRecordId(records_.cursor, records_.database, medicalRecordId_)) {
+    const StoreResult<Patient> stored = records_.store().findPatient(medicalRecordId_);
+    if (!stored) {
+        qWarning().noquote() << stored.error();
         showError(QStringLiteral("无法跳到记录号。"));
         endProgram(0);
         return;
     }
-    showPatient(patient_, readCurrentPatient(records_.cursor));
+    showPatient(patient_, *stored);
     prepareWindow(*this, QSize(1103, 445));
     ready_ = true;
 }
 
 void EditPatientWindow::save() {
     // Nothing is checked: an empty name or telephone number is stored as typed.
-    switch (updatePatientData(records_.cursor, records_.database, medicalRecordId_, patientOf(patient_))) {
+    const PatientUpdateResult updated = records_.store().updatePatient(medicalRecordId_, patientOf(patient_));
+    if (updated.outcome != PatientUpdate::Done) qWarning().noquote() << updated.error;
+    switch (updated.outcome) {
         case PatientUpdate::NotFound:
             showError(QStringLiteral("无法修改个人信息，因为无法将数据库指针移动至修改的字段。"));
             endProgram(0);
@@ -71,7 +75,7 @@ void EditPatientWindow::save() {
     request.text = QStringLiteral("患者基本信息修改成功！");
     request.title = QStringLiteral("恭喜");
     showMessage(request);
-    runAfterSaveBackup(records_);
+    Q_EMIT records_.events.saveCompleted();
     accept();
 }
 

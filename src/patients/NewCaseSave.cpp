@@ -1,13 +1,14 @@
 #include "patients/NewCaseSave.h"
 
-#include "backup/BackupOpeners.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/ProgramEnd.h"
 #include "printing/PrintOpeners.h"
 #include "records/ClinicRecords.h"
 #include "records/RecordNumbers.h"
 #include "records/VisitTime.h"
 #include "ui/SoundCues.h"
+
+#include <QDebug>
 
 namespace qarn {
 namespace {
@@ -115,23 +116,25 @@ NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCas
         settings.write(settingkeys::printSection, settingkeys::department, input.department);
     }
 
-    QString existingNumber;
+    RecordStore& store = records.store();
+    const std::optional<QString> found =
+        store.findExistingPatient(patient.name, patient.phone, patient.idCardNo).valueOr(std::nullopt);
     const bool existing =
-        findExistingPatient(records.cursor, records.database, patient.name, patient.phone, patient.idCardNo,
-                            existingNumber) &&
+        found &&
         askQuestion(QStringLiteral("该患者已存在。\r\n点击 “是” 将病例内容增加至原有患者。\r\n点击 “否” "
                                    "新建患者并添加病例到新患者。"));
     SaveResult saved;
     if (existing) {
-        firstCase.medicalRecordId = existingNumber;
-        saved = addCaseToExistingPatient(records.cursor, records.database, firstCase, !printing);
+        firstCase.medicalRecordId = *found;
+        saved = store.addCaseToExistingPatient(firstCase, !printing);
     } else {
-        input.patient.medicalRecordId = makeUnusedMedicalRecordId(records.cursor, records.database);
+        input.patient.medicalRecordId = makeUnusedMedicalRecordId(store);
         input.patient.fullSection = firstCase.texts[diagnosisText];
         firstCase.medicalRecordId = input.patient.medicalRecordId;
-        saved = addPatientWithFirstCase(records.cursor, records.database, input.patient, firstCase);
+        saved = store.addPatientWithFirstCase(input.patient, firstCase);
     }
     if (!saved.ok()) {
+        qWarning().noquote() << saved.error;
         showMessage(newCaseFailureMessage(command, existing, saved));
         const bool endsProgram = command == NewCaseCommand::SaveAndPrintReport && !existing &&
                                  saved.failure == SaveFailure::CaseWrite && !saved.rollbackFailed;
@@ -139,12 +142,11 @@ NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCas
         return result;
     }
 
-    Q_EMIT records.events.patientsChanged();
     if (!printing) {
         showSuccess(existing ? QStringLiteral("患者 ") + patient.name + QStringLiteral(" 病例增加成功！")
                              : QStringLiteral("患者病例添加成功！"));
     }
-    if (!existing) runAfterSaveBackup(records);
+    if (!existing) Q_EMIT records.events.saveCompleted();
     result.outcome = NewCaseOutcome::Saved;
     result.savedCase = firstCase;
     return result;

@@ -5,6 +5,8 @@
 #include "ui/Messages.h"
 #include "ui/SoundCues.h"
 
+#include <QDebug>
+
 namespace qarn {
 namespace {
 
@@ -20,11 +22,13 @@ bool confirm(const QString& text, const QString& title) {
 
 bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medicalRecordId) {
     records.currentMedicalRecordId = medicalRecordId;
-    if (!findPatientByRecordId(records.cursor, records.database, medicalRecordId)) {
+    const StoreResult<Patient> patient = records.store().findPatient(medicalRecordId);
+    if (!patient) {
+        qWarning().noquote() << patient.error();
         showError(QStringLiteral("为查询到患者。"), QStringLiteral("信息："));
         return false;
     }
-    const QString name = readCurrentPatient(records.cursor).name;
+    const QString name = patient->name;
     if (!confirm(QStringLiteral("您确定要删除患者 ") + name +
                      QStringLiteral(" 吗？\r\n此操作将会删除该患者的全部个人信息及其全部的病例信息，且不可恢复。"),
                  QStringLiteral("删除警告！")) ||
@@ -32,7 +36,9 @@ bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medic
                  QStringLiteral("删除确认！"))) {
         return false;
     }
-    switch (deletePatientWithCases(records.cursor, records.database, medicalRecordId)) {
+    const DeletionResult deleted = records.store().deletePatientWithCases(medicalRecordId);
+    if (!deleted.ok()) qWarning().noquote() << deleted.error;
+    switch (deleted.failure) {
         case DeletionFailure::Patient:
             showError(QStringLiteral("删除个人信息失败。"));
             return false;
@@ -43,7 +49,6 @@ bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medic
         case DeletionFailure::None:
             break;
     }
-    Q_EMIT records.events.patientsChanged();
     playCue(QStringLiteral("删除成功.WAV"));
     MessageRequest done;
     done.text = QStringLiteral("删除成功！");

@@ -9,6 +9,7 @@
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 
+#include <QDebug>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -48,6 +49,7 @@ void editSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
         EditPatientWindow window(records, number);
         if (!window.isReady()) return;
         openModal(window);
+        // The list is shown afresh whether or not the window saved.
         Q_EMIT records.events.patientsChanged();
     }
     focusList(list);
@@ -76,7 +78,8 @@ void deleteSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
 }  // namespace
 
 void openNewCaseWindow(ClinicRecords& records) {
-    if (!records.selectTable(PatientInfoTable)) {
+    if (const StoreResult<std::int64_t> readable = records.store().patientCount(); !readable) {
+        qWarning().noquote() << readable.error();
         showError(QStringLiteral("数据表1打开失败。"), QStringLiteral("信息："));
         endProgram(0);
         return;

@@ -1,7 +1,7 @@
 #include "patients/PatientListController.h"
 
 #include "cases/CaseOpeners.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "patients/PatientListModel.h"
 #include "patients/SearchIndexIdleBuild.h"
 #include "platform/ProgramEnd.h"
@@ -11,6 +11,7 @@
 #include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
 
+#include <QDebug>
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
@@ -54,12 +55,14 @@ void PatientListController::loadPatientPage(bool clearFirst) {
         model_->clear();
         next_ = 1;
     }
-    std::optional<PatientListRows> rows = readNextPatientPage(records_.cursor, records_.database, next_);
+    RecordStore& store = records_.store();
+    StoreResult<PatientListRows> rows = store.nextPatientPage(next_);
     if (!rows) {
+        qWarning().noquote() << rows.error();
         reportPatientTableError();
         return;
     }
-    model_->appendRows(std::move(*rows), patientRowReader(records_.cursor, records_.database));
+    model_->appendRows(std::move(*rows), store.patientRowReader());
 }
 
 void PatientListController::connectControls() {
@@ -136,10 +139,11 @@ void PatientListController::search() {
     } else if (recordNumberMode_->isChecked()) {
         mode = PatientSearchMode::RecordNumber;
     }
-    std::optional<PatientListRows> rows =
-        searchPatients(records_.cursor, records_.database, records_.patientSearchIndex, text, mode);
+    RecordStore& store = records_.store();
+    StoreResult<PatientListRows> rows = store.searchPatients(text, mode);
     if (mode != PatientSearchMode::Exact) searchIndexBuild_->resume();
     if (!rows) {
+        qWarning().noquote() << rows.error();
         reportPatientTableError();
         return;
     }
@@ -149,7 +153,7 @@ void PatientListController::search() {
         searchBox_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    model_->replaceRows(std::move(*rows), patientRowReader(records_.cursor, records_.database));
+    model_->replaceRows(std::move(*rows), store.patientRowReader());
     focusList();
     selectRow(0);
     searchBox_->clear();
@@ -197,8 +201,8 @@ void PatientListController::copySelectedCell(int column) {
 void PatientListController::copyPersonalInfo() {
     const int row = selectedRow();
     if (row < 0) return;
-    const std::optional<Patient> patient =
-        findPatient(records_.cursor, records_.database, model_->cell(row, PatientListModel::RecordIdColumn));
+    const StoreResult<Patient> patient =
+        records_.store().findPatient(model_->cell(row, PatientListModel::RecordIdColumn));
     if (!patient) {
         showInformation(QStringLiteral("查找个人信息失败。"));
         return;

@@ -4,7 +4,7 @@
 
 namespace qarn {
 
-QString PatientListModel::columnTitle(int column) {
+QString PatientListModel::titleOf(int column) {
     switch (column) {
         case NameColumn:
             return QStringLiteral("姓名");
@@ -38,27 +38,13 @@ int PatientListModel::columnWidth(int column) {
     }
 }
 
-int PatientListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rowids_.size());
-}
-
-int PatientListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant PatientListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return cell(index.row(), index.column());
-}
-
 QVariant PatientListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return columnTitle(section);
     // Titles start at the left, where the column's texts start: centred in the 1024-pixel last column,
     // "初次诊断" would sit beyond the visible part of the list.
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }
-    return QAbstractTableModel::headerData(section, orientation, role);
+    return RowListModel::headerData(section, orientation, role);
 }
 
 namespace {
@@ -73,32 +59,24 @@ void PatientListModel::keepTexts(PatientListRows& rows) {
 
 void PatientListModel::appendRows(PatientListRows rows, PatientRowReader reader) {
     reader_ = std::move(reader);
-    if (rows.rowids.empty()) return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.rowids.size()) - 1);
     keepTexts(rows);
-    rowids_.insert(rowids_.end(), rows.rowids.begin(), rows.rowids.end());
-    endInsertRows();
+    RowListModel::appendRows(std::move(rows.rowids));
 }
 
 void PatientListModel::replaceRows(PatientListRows rows, PatientRowReader reader) {
-    beginResetModel();
     reader_ = std::move(reader);
     texts_.clear();
     keepTexts(rows);
-    rowids_ = std::move(rows.rowids);
-    endResetModel();
+    RowListModel::replaceRows(std::move(rows.rowids));
 }
 
 void PatientListModel::clear() {
-    beginResetModel();
-    rowids_.clear();
     texts_.clear();
-    endResetModel();
+    RowListModel::clear();
 }
 
-const PatientRow& PatientListModel::rowAt(int row) const {
-    const std::int64_t rowid = rowids_[static_cast<std::size_t>(row)];
+const PatientRow& PatientListModel::textsAt(int row) const {
+    const std::int64_t rowid = rowAt(row);
     auto found = texts_.find(rowid);
     if (found != texts_.end()) return found->second;
     if (texts_.size() >= mostTextsKept) texts_.clear();
@@ -107,8 +85,8 @@ const PatientRow& PatientListModel::rowAt(int row) const {
 }
 
 QString PatientListModel::cell(int row, int column) const {
-    if (row < 0 || row >= rowCount()) return {};
-    const PatientRow& patient = rowAt(row);
+    if (!inList(row)) return {};
+    const PatientRow& patient = textsAt(row);
     switch (column) {
         case NameColumn:
             return patient.name;

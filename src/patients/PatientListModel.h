@@ -2,7 +2,9 @@
 
 #include "records/PatientRow.h"
 
-#include <QAbstractTableModel>
+#include "ui/RowListModel.h"
+
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -11,21 +13,18 @@ namespace qarn {
 // The rows of the patient list: 姓名, 性别, 手机号, 病历号, 初次诊断. A row is a patient's rowid;
 // its texts are read when the row is first shown unless they came with it, so a search that finds
 // half a million patients is listed at once and holds little memory.
-class PatientListModel : public QAbstractTableModel {
+class PatientListModel : public RowListModel<std::int64_t> {
     Q_OBJECT
 
 public:
     enum Column { NameColumn, GenderColumn, PhoneColumn, RecordIdColumn, FirstDiagnosisColumn, ColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    using RowListModel::RowListModel;
 
-    static QString columnTitle(int column);
+    static QString titleOf(int column);
     // Width in design pixels.
     static int columnWidth(int column);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The reader reads the rows whose texts did not come with them.
@@ -36,11 +35,16 @@ public:
     // The text of one cell; empty outside the list or when the patient is no longer there.
     QString cell(int row, int column) const;
 
+protected:
+    int columns() const override { return ColumnCount; }
+    QString columnTitle(int column) const override { return titleOf(column); }
+    QString cellText(int row, int column) const override { return cell(row, column); }
+
 private:
     void keepTexts(PatientListRows& rows);
-    const PatientRow& rowAt(int row) const;
+    // The texts of a listed row, read when first wanted.
+    const PatientRow& textsAt(int row) const;
 
-    std::vector<std::int64_t> rowids_;
     PatientRowReader reader_;
     // The texts read so far, by rowid; dropped when they grow beyond what a few screens show.
     mutable std::unordered_map<std::int64_t, PatientRow> texts_;

@@ -23,7 +23,7 @@ void SearchIndexIdleBuild::setWanted(bool wanted) {
         timer_.start();
     } else {
         timer_.stop();
-        records_.patientSearchIndex.reset();
+        records_.store().releaseFuzzySearch();
     }
 }
 
@@ -32,7 +32,7 @@ void SearchIndexIdleBuild::resume() {
 }
 
 void SearchIndexIdleBuild::step() {
-    if (!wanted_ || buildPatientSearchIndexStep(records_.database, records_.patientSearchIndex, sliceMilliseconds)) timer_.stop();
+    if (!wanted_ || records_.store().prepareFuzzySearchStep(sliceMilliseconds)) timer_.stop();
 }
 
 }  // namespace qarn

@@ -2,33 +2,8 @@
 
 namespace qarn {
 
-int PhraseListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int PhraseListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant PhraseListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-    const PhraseRow& row = rows_[static_cast<std::size_t>(index.row())];
-    switch (index.column()) {
-        case NumberColumn:
-            return QString::number(index.row() + 1);
-        case BodyPartColumn:
-            return bodyPartName(row.location);
-        case PhraseColumn:
-            return row.text;
-        default:
-            return {};
-    }
-}
-
-QVariant PhraseListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
+QString PhraseListModel::columnTitle(int column) const {
+    switch (column) {
         case NumberColumn:
             return QStringLiteral("序号");
         case BodyPartColumn:
@@ -40,10 +15,20 @@ QVariant PhraseListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-void PhraseListModel::setRows(std::vector<PhraseRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+QString PhraseListModel::cellText(int row, int column) const {
+    const PhraseRow& phrase = rowAt(row);
+    switch (column) {
+        case NumberColumn:
+            return QString::number(row + 1);
+        case BodyPartColumn:
+            return bodyPartName(phrase.location);
+        case PhraseColumn:
+            return phrase.text;
+        default:
+            return {};
+    }
 }
+
+std::int64_t PhraseListModel::keyAt(int row) const { return inList(row) ? rowAt(row).key : 0; }
 
 }  // namespace qarn

@@ -1,31 +1,29 @@
 #pragma once
 
 #include "records/PhraseStore.h"
+#include "ui/RowListModel.h"
 
-#include <QAbstractTableModel>
-#include <vector>
+#include <cstdint>
 
 namespace qarn {
 
 // The settings window's list: 序号 (the record number, as numbered when the list was built),
 // 部位 and 短语, one row per stored phrase in record order.
-class PhraseListModel : public QAbstractTableModel {
+class PhraseListModel : public RowListModel<PhraseRow> {
     Q_OBJECT
 
 public:
     enum Column { NumberColumn, BodyPartColumn, PhraseColumn, ColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    using RowListModel::RowListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The stable id of the phrase in a row; 0 outside the list.
+    std::int64_t keyAt(int row) const;
 
-    void setRows(std::vector<PhraseRow> rows);
-
-private:
-    std::vector<PhraseRow> rows_;
+protected:
+    int columns() const override { return ColumnCount; }
+    QString columnTitle(int column) const override;
+    QString cellText(int row, int column) const override;
 };
 
 }  // namespace qarn

@@ -48,11 +48,9 @@ PhrasePickerWindow::PhrasePickerWindow(ClinicRecords& records, int phraseCategor
     }
     setWindowTitle(QString::fromUtf16(category->pickerTitle));
     setAccessibleName(windowTitle());
-    // A table that cannot be opened is not reported: its list stays empty.
-    records_.selectTable(category->tableId);
-
     if (addressMode_) {
-        phrases_->setStringList(readPhrasesOf(records_.database, category_, -1));
+        // A table that cannot be read is not reported: its list stays empty.
+        phrases_->setStringList(records_.store().phrasesOf(category_, -1).valueOr({}));
         if (phrases_->rowCount() > 0) list_->setCurrentIndex(phrases_->index(0));
         bodyParts_->setEnabled(false);
         assembly_->setEnabled(false);
@@ -117,7 +115,7 @@ void PhrasePickerWindow::buildControls() {
 
 void PhrasePickerWindow::showBodyPart(int location) {
     if (addressMode_) return;
-    phrases_->setStringList(location < 0 ? QStringList() : readPhrasesOf(records_.database, category_, location));
+    phrases_->setStringList(location < 0 ? QStringList() : records_.store().phrasesOf(category_, location).valueOr({}));
     // The first phrase stands selected, so that Enter after moving into the list gathers it and
     // Down goes on to the second.
     if (phrases_->rowCount() > 0) list_->setCurrentIndex(phrases_->index(0));

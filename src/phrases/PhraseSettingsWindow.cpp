@@ -11,6 +11,7 @@
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,6 +39,7 @@ PhraseSettingsWindow::PhraseSettingsWindow(ClinicRecords& records, QWidget* pare
     prepareWindow(*this, QSize(1523, 655));
     applySharedEditFormat(*phraseBox_);
     chooseCategory();
+    connect(&records_.events, &RecordEvents::phrasesChanged, this, &PhraseSettingsWindow::rebuildList);
 }
 
 void PhraseSettingsWindow::buildControls() {
@@ -119,8 +121,6 @@ int PhraseSettingsWindow::selectedRow() const {
 }
 
 void PhraseSettingsWindow::chooseCategory() {
-    const std::optional<PhraseCategory> chosen = phraseCategory(category());
-    if (chosen) records_.selectTable(chosen->tableId);
     rebuildList();
     const bool address = category() == addressPhraseCategory;
     bodyPartBox_->setEnabled(!address);
@@ -128,7 +128,7 @@ void PhraseSettingsWindow::chooseCategory() {
 }
 
 void PhraseSettingsWindow::rebuildList() {
-    rows_->setRows(readPhraseRows(records_.database, category()));
+    rows_->replaceRows(records_.store().phraseRows(category()).valueOr({}));
 }
 
 void PhraseSettingsWindow::addPhrase() {
@@ -138,19 +138,19 @@ void PhraseSettingsWindow::addPhrase() {
         phraseBox_->setFocus();
         return;
     }
-    if (!addPhraseRecord(records_.cursor, category(), bodyPartBox_->currentIndex(), phrase)) {
+    if (const StoreResult<RecordKey> added = records_.store().addPhrase(category(), bodyPartBox_->currentIndex(), phrase);
+        !added) {
+        qWarning().noquote() << added.error();
         showError(QStringLiteral("添加数据失败！"), failure);
         return;
     }
-    rebuildList();
     showInformation(QStringLiteral("添加成功！"), congratulations);
     phraseBox_->clear();
     phraseBox_->setFocus();
 }
 
 void PhraseSettingsWindow::deletePhrase() {
-    TableCursor& cursor = records_.cursor;
-    if (cursor.count() == 0) {
+    if (rows_->rowCount() == 0) {
         showError(QStringLiteral("该数据库为空，无法删除。"), failure);
         return;
     }
@@ -162,16 +162,16 @@ void PhraseSettingsWindow::deletePhrase() {
         return;
     }
     if (!askOkCancel(QStringLiteral("您确定要删除本条数据吗？"), QStringLiteral("询问"))) return;
-    const int number = rows_->index(row, PhraseListModel::NumberColumn).data().toString().toInt();
-    if (!cursor.gotoRecord(number)) {
+    const StoreStatus deleted = records_.store().deletePhrase(category(), rows_->keyAt(row));
+    if (deleted.notFound()) {
         showError(QStringLiteral("跳到相应字段失败，无法删除。"), QStringLiteral("信息："));
         return;
     }
-    if (!cursor.deleteCurrent()) {
+    if (!deleted) {
+        qWarning().noquote() << deleted.error();
         showError(QStringLiteral("删除失败！"), failure);
         return;
     }
-    rebuildList();
     showInformation(QStringLiteral("删除成功！"), congratulations);
     list_->setFocus();
 }
@@ -180,11 +180,10 @@ void PhraseSettingsWindow::clearAllPhrases() {
     const QString warning = QStringLiteral("警告");
     if (!askOkCancel(QStringLiteral("确定要清空当前全部短语吗？"), warning)) return;
     if (!askOkCancel(QStringLiteral("再次确认，您真的要清空当前全部的快捷短语吗？"), warning)) return;
-    const std::optional<int> failed = clearAllPhraseTables(records_.database);
-    // The cursor's record numbers predate the clear; it is opened afresh either way.
-    chooseCategory();
-    if (failed) {
-        showError(QString::fromUtf16(phraseCategory(*failed)->clearFailureMessage), failure);
+    const PhraseClearing cleared = records_.store().clearAllPhrases();
+    if (!cleared.ok()) {
+        qWarning().noquote() << cleared.error;
+        showError(QString::fromUtf16(phraseCategory(*cleared.failedCategory)->clearFailureMessage), failure);
         return;
     }
     showInformation(QStringLiteral("全部短语数据已清空！"), congratulations);

@@ -12,7 +12,7 @@ struct ClinicRecords;
 class PhraseListModel;
 
 // 快捷短语设置: adds, lists, deletes and clears the quick phrases of one category at a time.
-// Opened modally, so the shared cursor stays on the chosen phrase table while it is open.
+// The list follows every change of the phrases.
 class PhraseSettingsWindow : public QDialog {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #include "printing/PrintOpeners.h"
 
-#include "datastore/Settings.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "ui/Messages.h"
 
 namespace qarn {

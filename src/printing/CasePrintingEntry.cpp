@@ -1,6 +1,6 @@
 #include "printing/PrintOpeners.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "platform/ProgramEnd.h"
 #include "printing/ReportLibrary.h"
@@ -10,6 +10,8 @@
 #include "records/ReportFields.h"
 #include "text/DateTexts.h"
 #include "ui/Messages.h"
+
+#include <QDebug>
 
 namespace qarn {
 namespace {
@@ -37,9 +39,12 @@ void reportMissingPatient() {
 
 // The patient a stored report is printed for; without one the program ends.
 std::optional<Patient> requirePatient(ClinicRecords& records, const QString& medicalRecordId) {
-    std::optional<Patient> patient = findPatient(records.cursor, records.database, medicalRecordId);
-    if (!patient) reportMissingPatient();
-    return patient;
+    StoreResult<Patient> patient = records.store().findPatient(medicalRecordId);
+    if (!patient) {
+        qWarning().noquote() << patient.error();
+        reportMissingPatient();
+    }
+    return patient.asOptional();
 }
 
 void printAfterQuestion(ClinicRecords& records, const CaseReportFields& fields) {
@@ -62,30 +67,27 @@ void printEnteredDisposalForm(ClinicRecords& records, const std::optional<Patien
     callPrintTreatmentReport(records.runDirectory, fields);
 }
 
-void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                            const QString& printDate) {
     askForClinicName(records.settings());
     const QString clinic = clinicName(records);
-    std::optional<Patient> patient;
+    RecordStore& store = records.store();
+    const StoreResult<Patient> patient = store.findPatient(medicalRecordId);
     QList<CaseRecord> visits;
-    {
-        // The file is locked once for all the rows rather than once per column read.
-        const ReadTransaction reading(records.database);
-        patient = findPatient(records.cursor, records.database, medicalRecordId);
-        if (patient) {
-            if (caseRecordNo == 0) {
-                visits = readPatientCases(records.cursor, records.database, medicalRecordId);
-            } else if (std::optional<CaseRecord> visit = readCaseAt(records.cursor, records.database, caseRecordNo)) {
-                visits.append(*visit);
-            }
+    if (patient) {
+        if (caseKey == 0) {
+            visits = store.patientCases(medicalRecordId).valueOr({});
+        } else if (const StoreResult<CaseRecord> visit = store.findCase(caseKey)) {
+            visits.append(*visit);
         }
     }
     if (!patient) {
+        qWarning().noquote() << patient.error();
         reportMissingPatient();
         return;
     }
     const PrintContent content = readPrintContent(records.settings());
-    if (caseRecordNo == 0) {
+    if (caseKey == 0) {
         printAfterQuestion(records, composeAllVisitsReport(content, clinic, *patient, visits, printDate));
     } else if (!visits.isEmpty()) {
         printAfterQuestion(records, composeStoredCaseReport(content, clinic, *patient, visits.first(),
@@ -93,14 +95,14 @@ void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordI
     }
 }
 
-void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                           const QString& printDate) {
     records.currentMedicalRecordId = medicalRecordId;
     const QString clinic = clinicName(records);
     const std::optional<Patient> patient = requirePatient(records, medicalRecordId);
     if (!patient) return;
     // A row whose case is gone still prints the patient, without case sections.
-    const std::optional<CaseRecord> visit = readCaseAt(records.cursor, records.database, caseRecordNo);
+    const std::optional<CaseRecord> visit = records.store().findCase(caseKey).asOptional();
     printAfterQuestion(records, composeStoredCaseReport(readPrintContent(records.settings()), clinic, *patient, visit,
                                                         visit ? visit->visitDate : QString(), printDate));
 }

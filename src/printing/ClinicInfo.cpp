@@ -1,6 +1,6 @@
 #include "printing/ClinicInfo.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 
 namespace qarn {
 

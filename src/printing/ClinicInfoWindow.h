@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datastore/Settings.h"
+#include "records/ClinicSettings.h"
 #include "printing/ClinicInfo.h"
 
 #include <QDialog>

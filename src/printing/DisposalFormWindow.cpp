@@ -1,6 +1,6 @@
 #include "printing/DisposalFormWindow.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "printing/PrintOpeners.h"
 #include "printing/ReportLibrary.h"
@@ -121,13 +121,16 @@ void DisposalFormWindow::buildControls() {
 }
 
 void DisposalFormWindow::fillCaseList() {
-    // One lock of the file for all the rows.
-    const ReadTransaction reading(records_.database);
-    const QList<PatientVisit> visits = patientVisits(records_.cursor, records_.database, medicalRecordId_);
+    RecordStore& store = records_.store();
+    const QList<PatientVisit> visits = store.patientVisits(medicalRecordId_).valueOr({});
+    // The same cases in the same order, read in one pass.
+    const QList<CaseRecord> cases = store.patientCases(medicalRecordId_).valueOr({});
     caseList_->setRowCount(0);
-    for (const PatientVisit& visit : visits) {
-        const std::optional<CaseRecord> stored = readCaseAt(records_.cursor, records_.database, visit.recordNo);
-        if (!stored) break;
+    caseKeys_.clear();
+    for (qsizetype i = 0; i < visits.size() && i < cases.size(); ++i) {
+        const PatientVisit& visit = visits[i];
+        const CaseRecord* stored = &cases[i];
+        caseKeys_.push_back(visit.key);
         const int row = caseList_->rowCount();
         caseList_->insertRow(row);
         const QString cells[] = {stored->texts[diagnosisText], stored->visitDate, stored->texts[chiefComplaintText],
@@ -141,9 +144,8 @@ int DisposalFormWindow::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-int DisposalFormWindow::recordNoOfRow(int row) const {
-    const QTableWidgetItem* cell = row >= 0 ? caseList_->item(row, RecordNoColumn) : nullptr;
-    return cell ? cell->text().toInt() : 0;
+std::int64_t DisposalFormWindow::caseKeyOfRow(int row) const {
+    return row >= 0 && row < static_cast<int>(caseKeys_.size()) ? caseKeys_[static_cast<std::size_t>(row)] : 0;
 }
 
 void DisposalFormWindow::print() {
@@ -154,10 +156,10 @@ void DisposalFormWindow::print() {
         // The first row may have been the current one already, so it is copied here as well.
         treatmentNumber_->setText(caseList_->item(row, TreatmentNumberColumn)->text());
     }
-    const std::optional<Patient> patient = findPatient(records_.cursor, records_.database, medicalRecordId_);
-    const int recordNo = recordNoOfRow(row);
-    const std::optional<CaseRecord> visit =
-        recordNo > 0 ? readCaseAt(records_.cursor, records_.database, recordNo) : std::nullopt;
+    RecordStore& store = records_.store();
+    const std::optional<Patient> patient = store.findPatient(medicalRecordId_).asOptional();
+    const std::int64_t caseKey = caseKeyOfRow(row);
+    const std::optional<CaseRecord> visit = caseKey > 0 ? store.findCase(caseKey).asOptional() : std::nullopt;
     const QString clinicName = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicName);
     callPrintTreatmentReport(records_.runDirectory,
                              composeStoredDisposalForm(clinicName, visitTime_->text(), treatmentNumber_->text(),

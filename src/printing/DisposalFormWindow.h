@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <vector>
 #include <QString>
 
 class QComboBox;
@@ -24,8 +26,8 @@ private:
     void fillCaseList();
     void print();
     int selectedRow() const;
-    // The row's record number in `cases`, from its untitled column; 0 when there is no such row.
-    int recordNoOfRow(int row) const;
+    // The stable id of the row's case; 0 when there is no such row.
+    std::int64_t caseKeyOfRow(int row) const;
 
     ClinicRecords& records_;
     const QString medicalRecordId_;
@@ -33,6 +35,8 @@ private:
     QLineEdit* treatmentNumber_ = nullptr;
     QComboBox* department_ = nullptr;
     QLineEdit* visitTime_ = nullptr;
+    // The listed cases' stable ids, row by row.
+    std::vector<std::int64_t> caseKeys_;
 };
 
 }  // namespace qarn

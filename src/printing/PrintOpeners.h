@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -34,18 +35,18 @@ void printEnteredCaseReport(ClinicRecords& records, const std::optional<Patient>
 void printEnteredDisposalForm(ClinicRecords& records, const std::optional<Patient>& patient,
                               const EnteredCase& entered);
 
-// The case viewer's 打印/导出: the case at a record number of `cases`, or every visit of the
-// patient when the number is 0, with the viewer's print date. Asks for the clinic name, then
+// The case viewer's 打印/导出: the case with that stable id, or every visit of the patient when
+// the key is 0, with the viewer's print date. Asks for the clinic name, then
 // whether to print. A missing patient ends the program.
-void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                            const QString& printDate);
 
-// The case query's print of its selected row: the row's case-record number, its record number in
-// `cases` and the query's print date. The query window asks askForClinicName and then checks that
+// The case query's print of its selected row: the row's case-record number, its case's stable id
+// and the query's print date. The query window asks askForClinicName and then checks that
 // a row is selected before it calls this. Makes the row's patient the current one and leaves it
 // so; prints the stored visit time as stored; asks whether to print; a missing patient ends the
 // program.
-void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, int caseRecordNo,
+void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                           const QString& printDate);
 
 // MainWindow's 打印处置单: asks for the clinic name, then opens DisposalFormWindow for the patient

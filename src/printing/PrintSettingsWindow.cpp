@@ -1,7 +1,6 @@
 #include "printing/PrintSettingsWindow.h"
 
-#include "datastore/Settings.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "printing/PrintOpeners.h"
 #include "records/ClinicRecords.h"
 #include "ui/EnterAsClick.h"

@@ -93,6 +93,13 @@ std::optional<CaseRecord> readCaseAt(TableCursor& cursor, Database& database, in
     return readCaseOnCursor(cursor, recordNo);
 }
 
+std::optional<CaseRecord> readCaseWithRowid(TableCursor& cursor, Database& database, std::int64_t rowid) {
+    if (!selectTable(cursor, database, CasesTable)) return std::nullopt;
+    const int number = cursor.numberOfRowid(rowid);
+    if (number == 0) return std::nullopt;
+    return readCaseOnCursor(cursor, number);
+}
+
 QList<CaseRecord> readPatientCases(TableCursor& cursor, Database& database, const QString& medicalRecordId) {
     QList<CaseRecord> cases;
     for (const PatientVisit& visit : patientVisits(cursor, database, medicalRecordId)) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace qarn {
@@ -25,6 +26,9 @@ bool storeEditedCase(TableCursor& cursor, Database& database, int recordNo, cons
 // The patient's cases in record order, found through the medical_record_id index in one query.
 // Leaves the shared cursor freshly opened on cases.
 QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const QString& medicalRecordId);
+
+// The case with that rowid; nothing when it is not there (or not yet in the cursor's numbering).
+std::optional<CaseRecord> readCaseWithRowid(TableCursor& cursor, Database& database, std::int64_t rowid);
 
 // The case at a record number of cases; nothing when the record cannot be reached.
 std::optional<CaseRecord> readCaseAt(TableCursor& cursor, Database& database, int recordNo);

@@ -4,26 +4,19 @@
 #include "datastore/Settings.h"
 #include "datastore/TableCursor.h"
 #include "datastore/TextSearchIndex.h"
+#include "records/RecordEvents.h"
+#include "records/RecordStore.h"
 
-#include <QObject>
 #include <QString>
 #include <memory>
 
 namespace qarn {
 
-// Announces changes of the stored records to whoever shows them (MainWindow's patient list).
-class RecordEvents : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    // A patient was added, changed or deleted, or a case went to a new patient.
-    void patientsChanged();
-};
-
-// The clinic's open records: the one database, the shared cursor every handler re-opens on the
-// table it needs, and where the settings file lives. The application owns the one instance and
+// The clinic's open records: the store through which windows and commands read and write them,
+// its change events, and where the settings file lives. The application owns the one instance and
 // hands it to the windows it opens.
 struct ClinicRecords {
-    ClinicRecords() = default;
+    ClinicRecords();
     explicit ClinicRecords(const QString& runDirectory);
     ClinicRecords(const ClinicRecords&) = delete;
     ClinicRecords& operator=(const ClinicRecords&) = delete;
@@ -33,6 +26,8 @@ struct ClinicRecords {
     QString dataDirectory;      // runDirectory + "/sqlite/"
     QString resourceDirectory;  // runDirectory + "/资源数据/"
 
+    // The SQLite file's connection and the table cursor shared by its operations; only the
+    // SQLite store works through them (and tests, which check the file itself).
     Database database;
     TableCursor cursor;
     // The patients' searched texts in memory, made when a fuzzy search is first wanted; declared
@@ -44,12 +39,20 @@ struct ClinicRecords {
 
     RecordEvents events;
 
+    // The store every window and command reads and writes through: the SQLite file
+    // dataDirectory + "qarn_Case_data.db" unless another store was put in its place.
+    RecordStore& store() { return *store_; }
+    // Puts another store in place of the SQLite file (one that announces on `events`).
+    void useStore(std::unique_ptr<RecordStore> store);
+
     // The settings file ResourceDirectory + "qarn_setting.ini".
     Settings settings() const;
     // Re-opens the shared cursor on a table of the database (see TableId).
     bool selectTable(int tableId);
-    // The cursor first: it reads through the database.
     void close();
+
+private:
+    std::unique_ptr<RecordStore> store_;
 };
 
 }  // namespace qarn

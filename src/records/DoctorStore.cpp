@@ -29,15 +29,16 @@ QString doctorCopyText(const QStringList& columns) {
     return text;
 }
 
-std::vector<QStringList> readDoctorRows(TableCursor& cursor) {
-    std::vector<QStringList> rows;
+std::vector<DoctorRow> readDoctorRows(TableCursor& cursor) {
+    std::vector<DoctorRow> rows;
     const int count = cursor.count();
     rows.reserve(static_cast<size_t>(count));
     for (int number = 1; number <= count; ++number) {
         cursor.gotoRecord(number);
-        rows.push_back({cursor.readText(NameColumn), listedGenderText(cursor.readInt(GenderColumn)),
+        rows.push_back({cursor.currentRowid(),
+                        {cursor.readText(NameColumn), listedGenderText(cursor.readInt(GenderColumn)),
                         cursor.readText(PhoneColumn), cursor.readText(EmployeeIdColumn), cursor.readText(IdCardColumn),
-                        cursor.readText(SpecialtyColumn)});
+                        cursor.readText(SpecialtyColumn)}});
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,14 +21,21 @@ struct DoctorFields {
     QString specialty;
 };
 
+// A doctor as the doctor list shows it: the six column texts (name, gender word, telephone,
+// employee number, ID card, specialty) and the doctor's stable id.
+struct DoctorRow {
+    std::int64_t key = 0;
+    QStringList columns;
+};
+
 // "0" followed by the number the next doctor would get: 01, 02, ... 010.
 QString defaultEmployeeNumber(int storedDoctors);
 
 // The clipboard text of "复制医师信息", from the six column texts of a list row.
 QString doctorCopyText(const QStringList& columns);
 
-// The six column texts of every doctor, in record order; the cursor (on doctors) is left on the last record.
-std::vector<QStringList> readDoctorRows(TableCursor& cursor);
+// Every doctor in record order; the cursor (on doctors) is left on the last record.
+std::vector<DoctorRow> readDoctorRows(TableCursor& cursor);
 
 // True when a stored doctor has exactly this employee number (letter case and blanks count).
 bool employeeNumberExists(TableCursor& cursor, const QString& employeeId);

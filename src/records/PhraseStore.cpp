@@ -83,14 +83,14 @@ std::vector<PhraseRow> readPhraseRows(Database& database, int category) {
     std::vector<PhraseRow> rows;
     if (table.isEmpty()) return rows;
     if (category == addressPhraseCategory) {
-        readRows(database, QStringLiteral("SELECT address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)), {},
+        readRows(database, QStringLiteral("SELECT rowid, address FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)), {},
                  [&rows](Statement& row) {
-                     rows.push_back({0, -1, row.text(0)});
+                     rows.push_back({row.int64Value(0), -1, row.text(1)});
                  });
     } else {
-        readRows(database, QStringLiteral("SELECT location, phrase FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)),
+        readRows(database, QStringLiteral("SELECT rowid, location, phrase FROM %1 ORDER BY rowid").arg(sqlIdentifier(table)),
                  {}, [&rows](Statement& row) {
-                     rows.push_back({0, row.intValue(0), row.text(1)});
+                     rows.push_back({row.int64Value(0), row.intValue(1), row.text(2)});
                  });
     }
     return rows;

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Random.h"
-#include "records/PatientStore.h"
+#include "records/RecordStore.h"
 
 namespace qarn {
 
@@ -19,10 +19,10 @@ QString makeMedicalRecordId(const QDateTime& now) {
         .arg(randomInRange(100, 999999));
 }
 
-QString makeUnusedMedicalRecordId(TableCursor& cursor, Database& database) {
+QString makeUnusedMedicalRecordId(RecordStore& store) {
     QString number = makeMedicalRecordId(currentDateTime());
     // Two patients must never share the number that joins them to their cases.
-    for (int attempt = 0; attempt < 100 && findPatientByRecordId(cursor, database, number); ++attempt) {
+    for (int attempt = 0; attempt < 100 && store.medicalRecordIdExists(number).valueOr(false); ++attempt) {
         number = makeMedicalRecordId(currentDateTime());
     }
     return number;

@@ -5,8 +5,7 @@
 
 namespace qarn {
 
-class Database;
-class TableCursor;
+class RecordStore;
 
 // The case-record number that joins a patient to the cases: year-month-day-hour-minute-second of
 // `now` without leading zeros, joined by "-", followed directly by a random number from 100 to
@@ -15,6 +14,6 @@ QString makeMedicalRecordId(const QDateTime& now);
 
 // The same from the program's clock, made again while a patient already holds the number. Leaves
 // the shared cursor on `patient_info`.
-QString makeUnusedMedicalRecordId(TableCursor& cursor, Database& database);
+QString makeUnusedMedicalRecordId(RecordStore& store);
 
 }  // namespace qarn

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+class QObject;
+
 namespace qarn {
 
 class TemplateExportFile;
@@ -28,19 +30,27 @@ class TemplateImportFile;
 struct CopyResult;
 using CopyProgress = std::function<void(int stored, int total)>;
 
-// A doctor as the doctor list shows it: the six column texts (name, gender word, telephone,
-// employee number, ID card, specialty).
-struct DoctorRow {
-    RecordKey key = 0;
-    QStringList columns;
-};
-
 // The clinic's records as windows and commands read and write them. Every list comes in record
 // order (the order records were added); "number" is a record's place in that order from 1, which
 // a deletion moves up for every record after it. Each change is announced on RecordEvents.
 class RecordStore {
 public:
     virtual ~RecordStore() = default;
+
+    // --- The store itself
+    // Opens the clinic's records, making an empty store when there is none.
+    virtual StoreStatus open() = 0;
+    // Makes what is missing of the thirteen tables; on failure the error is the message to show.
+    virtual StoreStatus createMissingTables() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // Announces on RecordEvents what another program changed in the same records since the last
+    // look (called when the program becomes active and on a light timer).
+    virtual void checkForOutsideChanges() = 0;
+    // Starts the slow full check of the stored data behind the working program, where the store
+    // has one; when it finds damage, after which every write fails, `damaged` is called on this
+    // thread with the message to show.
+    virtual void startBackgroundCheck(QObject* owner, std::function<void(const QString& message)> damaged) = 0;
 
     // --- Patients
     // The next page of the patient list from list position `next` (from 1) on, advancing it.
@@ -55,6 +65,7 @@ public:
     // Lets go of what the fuzzy searches prepared.
     virtual void releaseFuzzySearch() = 0;
 
+    virtual StoreResult<std::int64_t> patientCount() = 0;
     // The patient with that case-record number; fails when there is none.
     virtual StoreResult<Patient> findPatient(const QString& medicalRecordId) = 0;
     // The case-record number of the first patient with the same name and telephone, or the same
@@ -106,9 +117,9 @@ public:
     // The location is not stored for an address.
     virtual StoreResult<RecordKey> addPhrase(int category, int location, const QString& text) = 0;
     virtual StoreStatus deletePhrase(int category, RecordKey key) = 0;
-    // Empties the nine categories in order without a transaction; on failure the category that
-    // could not be emptied is the result's value.
-    virtual StoreResult<std::optional<int>> clearAllPhrases() = 0;
+    // Empties the nine categories in order without a transaction; the ones emptied before a
+    // failure stay empty.
+    virtual PhraseClearing clearAllPhrases() = 0;
 
     // --- Case templates
     virtual StoreResult<int> templateCount() = 0;

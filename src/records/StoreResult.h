@@ -11,15 +11,19 @@ namespace qarn {
 // added or deleted around it (SQLite's rowid; a key column on a server).
 using RecordKey = std::int64_t;
 
+// Why an operation failed: the record it names is not there, or the store could not do it.
+enum class StoreFailure { Failed, NotFound };
+
 // What a store operation gives back: its value, or on failure the store's own text of what went
 // wrong (for the log; the windows show their own messages).
 template <typename T>
 class StoreResult {
 public:
     StoreResult(T value) : value_(std::move(value)) {}
-    static StoreResult failed(QString error) {
+    static StoreResult failed(QString error, StoreFailure kind = StoreFailure::Failed) {
         StoreResult result;
         result.error_ = std::move(error);
+        result.kind_ = kind;
         return result;
     }
 
@@ -32,31 +36,38 @@ public:
     T* operator->() { return &*value_; }
     // The value, or `fallback` after a failure.
     T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+    // The value, or nothing after a failure.
+    const std::optional<T>& asOptional() const { return value_; }
     const QString& error() const { return error_; }
+    bool notFound() const { return !ok() && kind_ == StoreFailure::NotFound; }
 
 private:
     StoreResult() = default;
     std::optional<T> value_;
     QString error_;
+    StoreFailure kind_ = StoreFailure::Failed;
 };
 
 // The result of an operation that gives back nothing but success.
 class StoreStatus {
 public:
     static StoreStatus done() { return StoreStatus(); }
-    static StoreStatus failed(QString error) {
+    static StoreStatus failed(QString error, StoreFailure kind = StoreFailure::Failed) {
         StoreStatus status;
         status.ok_ = false;
         status.error_ = std::move(error);
+        status.kind_ = kind;
         return status;
     }
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
     const QString& error() const { return error_; }
+    bool notFound() const { return !ok_ && kind_ == StoreFailure::NotFound; }
 
 private:
     bool ok_ = true;
     QString error_;
+    StoreFailure kind_ = StoreFailure::Failed;
 };
 
 // Which step of saving a case failed, and whether the rollback after it failed too.
@@ -81,6 +92,13 @@ struct DeletionResult {
     DeletionFailure failure = DeletionFailure::None;
     QString error;
     bool ok() const { return failure == DeletionFailure::None; }
+};
+
+// Emptying the nine phrase categories: the category that could not be emptied, if any.
+struct PhraseClearing {
+    std::optional<int> failedCategory;
+    QString error;
+    bool ok() const { return !failedCategory; }
 };
 
 // One visit of a patient: its case, the case's number in record order and its stored visit time.

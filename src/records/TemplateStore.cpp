@@ -10,7 +10,7 @@ std::vector<TemplateRow> readTemplateRows(TableCursor& cursor, Database& databas
     // Records are numbered in rowid order, so the rows from the first one's rowid on are the
     // records first, first + 1, ... of the cursor's numbering.
     Statement* statement = database.cachedStatement(
-        QStringLiteral("SELECT chief_complaint, present_illness, physical_exam, past_history, diagnosis, "
+        QStringLiteral("SELECT rowid, chief_complaint, present_illness, physical_exam, past_history, diagnosis, "
                        "treatment_principle, prescription_treatment, doctor_note, remarks, backup1 "
                        "FROM case_templates WHERE rowid >= ? ORDER BY rowid LIMIT ?"));
     if (!statement || !statement->bindAll({cursor.currentRowid(), limit})) {
@@ -21,9 +21,10 @@ std::vector<TemplateRow> readTemplateRows(TableCursor& cursor, Database& databas
     while (statement->step()) {
         TemplateRow row;
         row.number = first + static_cast<int>(rows.size());
+        row.key = statement->int64Value(0);
         for (std::size_t text = 0; text < row.record.texts.size(); ++text)
-            row.record.texts[text] = statement->text(static_cast<int>(text));
-        row.record.title = statement->text(static_cast<int>(row.record.texts.size()));
+            row.record.texts[text] = statement->text(1 + static_cast<int>(text));
+        row.record.title = statement->text(1 + static_cast<int>(row.record.texts.size()));
         rows.push_back(std::move(row));
     }
     statement->reset();

@@ -130,4 +130,10 @@ LocalCopyResult copyLocalRecordsToServer(Database& local, PgConnection& server, 
     return result;
 }
 
+LocalCopyResult copyLocalFileToServer(const QString& localFile, PgConnection& server) {
+    Database local;
+    if (!openDatabaseFile(local, localFile)) return failed(QStringLiteral("the local database %1 cannot be opened").arg(localFile));
+    return copyLocalRecordsToServer(local, server);
+}
+
 }  // namespace qarn

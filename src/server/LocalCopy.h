@@ -31,5 +31,7 @@ using LocalCopyProgress = std::function<void(int tablesDone, int tables)>;
 // table, or with none.
 LocalCopyResult copyLocalRecordsToServer(Database& local, PgConnection& server,
                                          const LocalCopyProgress& progress = {});
+// The same from the database file at that path, read on a connection of its own.
+LocalCopyResult copyLocalFileToServer(const QString& localFile, PgConnection& server);
 
 }  // namespace qarn

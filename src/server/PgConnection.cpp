@@ -145,6 +145,16 @@ bool PgConnection::isOpen() const {
     return connection_ && PQstatus(connection_.get()) == CONNECTION_OK;
 }
 
+std::unique_ptr<PgConnection> PgConnection::duplicate() const {
+    auto other = std::make_unique<PgConnection>();
+    if (address_) {
+        other->open(*address_);
+    } else if (!connectionString_.isEmpty()) {
+        other->open(connectionString_);
+    }
+    return other;
+}
+
 bool PgConnection::reconnect() {
     if (address_) return open(*address_);
     if (!connectionString_.isEmpty()) return open(connectionString_);

@@ -83,6 +83,8 @@ public:
     bool open(const QString& connectionString);
     void close();
     bool isOpen() const;
+    // Another connection with the same parameters (open when the server answered).
+    std::unique_ptr<PgConnection> duplicate() const;
     // Reconnects with the same parameters; false while the server stays unreachable.
     bool reconnect();
 

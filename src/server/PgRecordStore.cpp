@@ -1,7 +1,10 @@
 #include "server/PgRecordStore.h"
 
 #include "datastore/TableCursor.h"
+#include "records/RecordEvents.h"
 #include "records/TemplateExchange.h"
+#include "server/ChangeFeed.h"
+#include "server/ServerSchema.h"
 #include "server/PgConnection.h"
 #include "server/ServerLists.h"
 #include "server/ServerRecords.h"
@@ -49,9 +52,70 @@ StoreResult<CaseQueryRows> caseRows(PgConnection& connection, const char* sql, c
 
 }  // namespace
 
-PgRecordStore::PgRecordStore(std::unique_ptr<PgConnection> connection) : connection_(std::move(connection)) {}
+PgRecordStore::PgRecordStore(std::unique_ptr<PgConnection> connection, RecordEvents* events)
+    : connection_(std::move(connection)), events_(events) {}
 
 PgRecordStore::~PgRecordStore() = default;
+
+StoreStatus PgRecordStore::open() {
+    if (!connection_->isOpen() && !connection_->reconnect()) return StoreStatus::failed(connection_->lastError());
+    return StoreStatus::done();
+}
+
+StoreStatus PgRecordStore::createMissingTables() {
+    const QString error = createServerSchema(*connection_);
+    if (!error.isEmpty()) return StoreStatus::failed(error);
+    // Everything read from here on is at least this fresh; the catch-up starts after it.
+    const std::optional<std::int64_t> latest = latestChange(*connection_);
+    if (!latest) return StoreStatus::failed(connection_->lastError());
+    lastChange_ = *latest;
+    if (events_ && !watcher_) {
+        watcher_ = std::make_unique<ChangeWatcher>(connection_->duplicate(), lastChange_);
+        QObject::connect(watcher_.get(), &ChangeWatcher::changed, events_, [this](const ChangeSet&) {
+            checkForOutsideChanges();
+        });
+    }
+    return StoreStatus::done();
+}
+
+bool PgRecordStore::isOpen() const {
+    return connection_->isOpen();
+}
+
+void PgRecordStore::close() {
+    watcher_.reset();
+    connection_->close();
+}
+
+void PgRecordStore::checkForOutsideChanges() {
+    if (!connection_->isOpen() && !connection_->reconnect()) return;
+    const std::optional<ChangeSet> changes = readChangesSince(*connection_, lastChange_);
+    if (!changes || changes->empty()) return;
+    lastChange_ = changes->lastChange;
+    announce(*changes);
+}
+
+void PgRecordStore::announce(const ChangeSet& changes) {
+    if (!events_) return;
+    bool phrases = false;
+    const auto touchedPhrases = [&](const std::map<QString, std::vector<std::int64_t>>& tables) {
+        for (const auto& entry : tables)
+            if (entry.first.endsWith(QLatin1String("_phrases"))) phrases = true;
+    };
+    touchedPhrases(changes.written);
+    touchedPhrases(changes.deleted);
+    if (changes.touches(QStringLiteral("patient_info"))) Q_EMIT events_->patientsChanged();
+    if (changes.touches(QStringLiteral("cases"))) Q_EMIT events_->casesChanged();
+    if (changes.touches(QStringLiteral("doctors"))) Q_EMIT events_->doctorsChanged();
+    if (phrases) Q_EMIT events_->phrasesChanged();
+    if (changes.touches(QStringLiteral("case_templates"))) Q_EMIT events_->templatesChanged();
+}
+
+void PgRecordStore::startBackgroundCheck(QObject*, std::function<void(const QString&)>) {}
+
+StoreResult<std::int64_t> PgRecordStore::patientCount() {
+    return server::rowCount(*connection_, QStringLiteral("patient_info"));
+}
 
 QString PgRecordStore::editConflictText() {
     return QStringLiteral("the record was changed or deleted on another workstation");
@@ -159,13 +223,13 @@ StoreResult<bool> PgRecordStore::medicalRecordIdExists(const QString& medicalRec
 SaveResult PgRecordStore::addPatientWithFirstCase(const Patient& patient, const CaseRecord& firstCase) {
     Patient storedPatient = patient;
     CaseRecord storedCase = firstCase;
-    if (server::addPatientWithFirstCase(*connection_, storedPatient, storedCase)) return {};
+    if (server::addPatientWithFirstCase(*connection_, storedPatient, storedCase)) return announced(SaveResult{});
     return {SaveFailure::PatientWrite, false, connection_->lastError()};
 }
 
 SaveResult PgRecordStore::addCaseToExistingPatient(const CaseRecord& record, bool) {
     // Every write on the server is a transaction of its own.
-    if (server::addCase(*connection_, record)) return {};
+    if (server::addCase(*connection_, record)) return announced(SaveResult{});
     return {SaveFailure::CaseWrite, false, connection_->lastError()};
 }
 
@@ -180,7 +244,7 @@ PatientUpdateResult PgRecordStore::updatePatient(const QString& medicalRecordId,
     switch (result.outcome) {
         case EditOutcome::Done:
             if (result.fresh) patientVersions_[key] = result.fresh->stamp.rowVersion;
-            return {PatientUpdate::Done, {}};
+            return announced(PatientUpdateResult{PatientUpdate::Done, {}});
         case EditOutcome::Gone:
             return {PatientUpdate::NotFound, {}};
         case EditOutcome::Conflict:
@@ -199,7 +263,7 @@ StoreStatus PgRecordStore::writePatientAge(const QString& medicalRecordId, int a
         !transaction.commit()) {
         return StoreStatus::failed(connection_->lastError());
     }
-    return StoreStatus::done();
+    return announced(StoreStatus::done());
 }
 
 DeletionResult PgRecordStore::deletePatientWithCases(const QString& medicalRecordId) {
@@ -212,7 +276,7 @@ DeletionResult PgRecordStore::deletePatientWithCases(const QString& medicalRecor
     const EditResult<StoredPatient> result = server::deletePatientWithCases(*connection_, read);
     if (result.outcome == EditOutcome::Done) {
         patientVersions_.erase(key);
-        return {};
+        return announced(DeletionResult{});
     }
     return {DeletionFailure::Patient,
             result.outcome == EditOutcome::Failed ? result.error : editConflictText()};
@@ -269,7 +333,7 @@ StoreResult<RecordKey> PgRecordStore::addCase(const CaseRecord& record) {
     const std::optional<RowStamp> stamp = server::addCase(*connection_, record);
     if (!stamp) return failure<RecordKey>(*connection_);
     caseVersions_[stamp->id] = stamp->rowVersion;
-    return stamp->id;
+    return announced(StoreResult<RecordKey>(stamp->id));
 }
 
 StoreStatus PgRecordStore::editCase(RecordKey key, const CaseRecord& record) {
@@ -277,7 +341,7 @@ StoreStatus PgRecordStore::editCase(RecordKey key, const CaseRecord& record) {
     const EditResult<StoredCase> result = server::editCase(*connection_, read, record);
     if (result.outcome == EditOutcome::Done) {
         if (result.fresh) caseVersions_[key] = result.fresh->stamp.rowVersion;
-        return StoreStatus::done();
+        return announced(StoreStatus::done());
     }
     if (result.outcome == EditOutcome::Failed) return StoreStatus::failed(result.error);
     qWarning().noquote() << "case" << key << "not saved:" << editConflictText();
@@ -289,7 +353,7 @@ StoreStatus PgRecordStore::deleteCase(RecordKey key) {
     const EditResult<StoredCase> result = server::deleteCase(*connection_, read);
     if (result.outcome == EditOutcome::Done) {
         caseVersions_.erase(key);
-        return StoreStatus::done();
+        return announced(StoreStatus::done());
     }
     if (result.outcome == EditOutcome::Failed) return StoreStatus::failed(result.error);
     return StoreStatus::failed(editConflictText());
@@ -390,11 +454,11 @@ StoreResult<bool> PgRecordStore::employeeNumberExists(const QString& employeeId)
 }
 
 StoreResult<RecordKey> PgRecordStore::addDoctor(const DoctorFields& doctor) {
-    return server::addDoctor(*connection_, doctor);
+    return announced(server::addDoctor(*connection_, doctor));
 }
 
 StoreStatus PgRecordStore::deleteDoctor(RecordKey key) {
-    return server::deleteRow(*connection_, QStringLiteral("doctors"), key);
+    return announced(server::deleteRow(*connection_, QStringLiteral("doctors"), key));
 }
 
 // --- Quick phrases
@@ -408,17 +472,19 @@ StoreResult<std::vector<PhraseRow>> PgRecordStore::phraseRows(int category) {
 }
 
 StoreResult<RecordKey> PgRecordStore::addPhrase(int category, int location, const QString& text) {
-    return server::addPhrase(*connection_, category, location, text);
+    return announced(server::addPhrase(*connection_, category, location, text));
 }
 
 StoreStatus PgRecordStore::deletePhrase(int category, RecordKey key) {
     const std::optional<PhraseCategory> found = phraseCategory(category);
     if (!found) return StoreStatus::failed(QStringLiteral("no phrase category %1").arg(category));
-    return server::deleteRow(*connection_, tableNameOf(found->tableId), key);
+    return announced(server::deleteRow(*connection_, tableNameOf(found->tableId), key));
 }
 
-StoreResult<std::optional<int>> PgRecordStore::clearAllPhrases() {
-    return server::clearAllPhrases(*connection_);
+PhraseClearing PgRecordStore::clearAllPhrases() {
+    const auto cleared = announced(server::clearAllPhrases(*connection_));
+    if (!cleared) return {std::nullopt, cleared.error()};
+    return {*cleared, cleared->has_value() ? connection_->lastError() : QString()};
 }
 
 // --- Case templates
@@ -438,15 +504,15 @@ StoreResult<TemplateRecord> PgRecordStore::findTemplate(RecordKey key) {
 }
 
 StoreResult<RecordKey> PgRecordStore::addTemplate(const TemplateRecord& record) {
-    return server::addTemplate(*connection_, record);
+    return announced(server::addTemplate(*connection_, record));
 }
 
 StoreStatus PgRecordStore::editTemplate(RecordKey key, const TemplateRecord& record) {
-    return server::editTemplate(*connection_, key, record);
+    return announced(server::editTemplate(*connection_, key, record));
 }
 
 StoreStatus PgRecordStore::deleteTemplate(RecordKey key) {
-    return server::deleteRow(*connection_, QStringLiteral("case_templates"), key);
+    return announced(server::deleteRow(*connection_, QStringLiteral("case_templates"), key));
 }
 
 CopyResult PgRecordStore::exportTemplates(TemplateExportFile&, const CopyProgress&) {

@@ -9,7 +9,10 @@
 
 namespace qarn {
 
+class ChangeWatcher;
 class PgConnection;
+class RecordEvents;
+struct ChangeSet;
 
 // The clinic's records on a PostgreSQL server, shared by every workstation of the clinic.
 //
@@ -20,8 +23,19 @@ class PgConnection;
 // way. Nothing is overwritten silently.
 class PgRecordStore : public RecordStore {
 public:
-    explicit PgRecordStore(std::unique_ptr<PgConnection> connection);
+    // Announces its own changes and every workstation's on `events`, when given.
+    explicit PgRecordStore(std::unique_ptr<PgConnection> connection, RecordEvents* events = nullptr);
     ~PgRecordStore() override;
+
+    StoreStatus open() override;
+    StoreStatus createMissingTables() override;
+    bool isOpen() const override;
+    void close() override;
+    // Reads what any workstation changed since the last look (also after a reconnect).
+    void checkForOutsideChanges() override;
+    // The server checks its own data; nothing runs here.
+    void startBackgroundCheck(QObject* owner, std::function<void(const QString& message)> damaged) override;
+    StoreResult<std::int64_t> patientCount() override;
 
     PgConnection& connection() { return *connection_; }
     // The error text of an edit that another workstation overtook.
@@ -70,7 +84,7 @@ public:
     StoreResult<std::vector<PhraseRow>> phraseRows(int category) override;
     StoreResult<RecordKey> addPhrase(int category, int location, const QString& text) override;
     StoreStatus deletePhrase(int category, RecordKey key) override;
-    StoreResult<std::optional<int>> clearAllPhrases() override;
+    PhraseClearing clearAllPhrases() override;
 
     StoreResult<int> templateCount() override;
     StoreResult<std::vector<TemplateRow>> templateRows(int first, int limit) override;
@@ -82,10 +96,21 @@ public:
     CopyResult importTemplates(TemplateImportFile& file, const CopyProgress& progress) override;
 
 private:
+    void announce(const ChangeSet& changes);
+    // A write's result, after its change (and any other workstation's) was announced.
+    template <typename Result>
+    Result announced(Result result) {
+        checkForOutsideChanges();
+        return result;
+    }
     // The version each patient (by key) and case (by key) had when this store last read it.
     std::int64_t readVersion(std::map<RecordKey, std::int64_t>& versions, RecordKey key, const char* table);
 
     std::unique_ptr<PgConnection> connection_;
+    RecordEvents* events_ = nullptr;
+    // Wakes the store within a second of another workstation's change.
+    std::unique_ptr<ChangeWatcher> watcher_;
+    std::int64_t lastChange_ = 0;
     std::map<RecordKey, std::int64_t> patientVersions_;
     std::map<RecordKey, std::int64_t> caseVersions_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datastore/Settings.h"
+#include "records/ClinicSettings.h"
 #include "server/StorageSettings.h"
 #include "storage/StorageOpeners.h"
 

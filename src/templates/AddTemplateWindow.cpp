@@ -7,6 +7,7 @@
 #include "ui/Messages.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,8 @@ QTextEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString
 
 }  // namespace
 
-AddTemplateWindow::AddTemplateWindow(ClinicRecords& records, int templateNumber, QWidget* parent)
-    : QDialog(parent), records_(records), templateNumber_(templateNumber) {
+AddTemplateWindow::AddTemplateWindow(ClinicRecords& records, std::int64_t templateKey, QWidget* parent)
+    : QDialog(parent), records_(records), templateKey_(templateKey) {
     setObjectName(QStringLiteral("AddTemplateWindow"));
     setWindowTitle(QStringLiteral("添加病例模板"));
     setAccessibleName(windowTitle());
@@ -42,9 +43,8 @@ AddTemplateWindow::AddTemplateWindow(ClinicRecords& records, int templateNumber,
 
     saveButton_->setText(QStringLiteral("确定编辑"));
     saveButton_->setAccessibleName(saveButton_->text());
-    records_.selectTable(CaseTemplatesTable);
     // A template gone since the list was filled leaves the boxes empty; saving then fails.
-    if (const std::optional<TemplateRecord> stored = readTemplateAt(records_.cursor, templateNumber_)) {
+    if (const StoreResult<TemplateRecord> stored = records_.store().findTemplate(templateKey_)) {
         titleBox_->setPlainText(stored->title);
         for (std::size_t text = 0; text < texts_.size(); ++text) texts_[text]->setPlainText(stored->texts[text]);
     }
@@ -95,10 +95,15 @@ void AddTemplateWindow::save() {
     record.title = titleBox_->toPlainText();
     for (std::size_t text = 0; text < texts_.size(); ++text) record.texts[text] = texts_[text]->toPlainText();
 
-    TableCursor& cursor = records_.cursor;
-    const bool opened = records_.selectTable(CaseTemplatesTable) &&
-                        (editing() ? cursor.gotoRecord(templateNumber_) && cursor.edit() : cursor.addNew());
-    if (!opened || !writeTemplate(cursor, record)) {
+    RecordStore& store = records_.store();
+    StoreStatus saved = StoreStatus::done();
+    if (editing()) {
+        saved = store.editTemplate(templateKey_, record);
+    } else if (const StoreResult<RecordKey> added = store.addTemplate(record); !added) {
+        saved = StoreStatus::failed(added.error());
+    }
+    if (!saved) {
+        qWarning().noquote() << saved.error();
         showError(QStringLiteral("添加失败。"), QStringLiteral("信息："));
         return;
     }

@@ -3,6 +3,7 @@
 #include "records/CaseRecord.h"
 
 #include <QDialog>
+#include <cstdint>
 #include <array>
 
 class QPushButton;
@@ -12,22 +13,22 @@ namespace qarn {
 
 struct ClinicRecords;
 
-// 添加病例模板: a new template, or (for a template's record number) the template edited.
+// 添加病例模板: a new template, or (for a template's stable id) the template edited.
 class AddTemplateWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // templateNumber 0 adds a template; any other number edits that record of case_templates.
-    AddTemplateWindow(ClinicRecords& records, int templateNumber, QWidget* parent = nullptr);
+    // templateKey 0 adds a template; any other key edits that template.
+    AddTemplateWindow(ClinicRecords& records, std::int64_t templateKey, QWidget* parent = nullptr);
 
-    bool editing() const { return templateNumber_ != 0; }
+    bool editing() const { return templateKey_ != 0; }
     void save();
 
 private:
     void buildControls();
 
     ClinicRecords& records_;
-    const int templateNumber_;
+    const std::int64_t templateKey_;
     QTextEdit* titleBox_ = nullptr;
     std::array<QTextEdit*, caseTextFields.size()> texts_{};
     QPushButton* saveButton_ = nullptr;

@@ -65,13 +65,11 @@ void exportTemplatesToDesktop(ClinicRecords& records) {
             showError(QStringLiteral("打开新表失败。"), infoTitle);
             return;
     }
-    records.selectTable(CaseTemplatesTable);
-    records.cursor.first();
     playCue(copyingSound, true);
     CopyResult copied;
     {
         CopyProgressDialog progress(QStringLiteral("正在导出病例模板，请稍候……"));
-        copied = file.appendTemplatesOf(records.database, progress.callback());
+        copied = records.store().exportTemplates(file, progress.callback());
     }
     if (copied.failed) showInformation(QStringLiteral("提交失败。"), infoTitle);
     file.close();
@@ -110,7 +108,7 @@ bool importTemplateFile(ClinicRecords& records) {
     CopyResult copied;
     {
         CopyProgressDialog progress(QStringLiteral("正在导入病例模板，请稍候……"));
-        copied = file.appendTo(records.database, progress.callback());
+        copied = records.store().importTemplates(file, progress.callback());
     }
     if (copied.failed) showError(QStringLiteral("提交SQLITE失败。"), infoTitle);
     stopSound();

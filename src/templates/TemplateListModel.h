@@ -1,8 +1,9 @@
 #pragma once
 
 #include "records/TemplateStore.h"
+#include "ui/RowListModel.h"
 
-#include <QAbstractTableModel>
+#include <cstdint>
 #include <vector>
 
 class QTableView;
@@ -13,7 +14,7 @@ namespace qarn {
 // The listed templates of TemplateWindow and TemplatePickerWindow, page after page: 序号, the
 // title, then the case texts (all nine in the management list, the first seven in the picker,
 // which still hands over all nine).
-class TemplateListModel : public QAbstractTableModel {
+class TemplateListModel : public RowListModel<TemplateRow> {
     Q_OBJECT
 
 public:
@@ -21,23 +22,20 @@ public:
 
     explicit TemplateListModel(Columns columns, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    void appendRows(std::vector<TemplateRow> rows);
-    void replaceRows(std::vector<TemplateRow> rows);
-    void clear();
-
     // The number in the first column of a row; 0 outside the list.
     int numberAt(int row) const;
+    // The stable id of the template in a row; 0 outside the list.
+    std::int64_t keyAt(int row) const;
     // The number of the last row; 0 for an empty list.
     int lastNumber() const;
 
+protected:
+    int columns() const override;
+    QString columnTitle(int column) const override;
+    QString cellText(int row, int column) const override;
+
 private:
     Columns columns_;
-    std::vector<TemplateRow> rows_;
 };
 
 // The list view over a model: whole rows, one line each, read-only.

@@ -3,6 +3,7 @@
 #include "records/CaseRecord.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class QTextEdit;
@@ -22,9 +23,8 @@ std::optional<CaseTexts> openTemplatePickerWindow(ClinicRecords& records);
 // and focuses the first. Closing the picker without a choice leaves the fields as they were.
 void importTemplateInto(ClinicRecords& records, const std::array<QTextEdit*, caseTextFields.size()>& texts);
 
-// The viewer's "添加为模板": asks first, then turns the case at a record number of `cases` into a
-// case template titled "*" + its diagnosis. A record number of 0 says that no single case is on
-// show. True when the template was stored; the viewer then closes.
-bool addCaseAsTemplate(ClinicRecords& records, int caseRecordNo);
+// The viewer's "添加为模板": asks first, then turns the case with that stable id into a case
+// template titled "*" + its diagnosis. A key of 0 says that no single case is on show. True when the template was stored; the viewer then closes.
+bool addCaseAsTemplate(ClinicRecords& records, std::int64_t caseKey);
 
 }  // namespace qarn

@@ -74,10 +74,10 @@ void TemplatePickerWindow::buildControls() {
 }
 
 void TemplatePickerWindow::loadMore() {
-    records_.selectTable(CaseTemplatesTable);
-    const int count = records_.cursor.count();
+    RecordStore& store = records_.store();
+    const int count = store.templateCount().valueOr(0);
     if (count < start_ || rows_->rowCount() >= count) return;
-    std::vector<TemplateRow> page = readTemplateRows(records_.cursor, records_.database, start_, pageSize);
+    std::vector<TemplateRow> page = store.templateRows(start_, pageSize).valueOr({});
     const bool endedWithLast = !page.empty() && page.back().number == count;
     const bool fullPage = static_cast<int>(page.size()) == pageSize;
     rows_->appendRows(std::move(page));
@@ -96,9 +96,8 @@ void TemplatePickerWindow::search() {
         list_->setFocus();
         return;
     }
-    records_.selectTable(CaseTemplatesTable);
     // Text that is not a number looks for template 0, which there never is.
-    std::vector<TemplateRow> found = readTemplateRows(records_.cursor, records_.database, text.toInt(), 1);
+    std::vector<TemplateRow> found = records_.store().templateRows(text.toInt(), 1).valueOr({});
     searchBox_->clear();
     if (found.empty()) {
         showInformation(QStringLiteral("为查询到病例模板。"));
@@ -114,9 +113,7 @@ void TemplatePickerWindow::search() {
 void TemplatePickerWindow::chooseTemplate() {
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
-    records_.selectTable(CaseTemplatesTable);
-    const std::optional<TemplateRecord> chosen =
-        readTemplateAt(records_.cursor, rows_->numberAt(selected.first().row()));
+    const StoreResult<TemplateRecord> chosen = records_.store().findTemplate(rows_->keyAt(selected.first().row()));
     if (!chosen) {
         showError(QStringLiteral("无法跳到相应记录。"), QStringLiteral("信息："));
         return;

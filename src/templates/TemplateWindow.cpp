@@ -12,6 +12,7 @@
 #include "ui/ModalWindows.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -35,6 +36,7 @@ TemplateWindow::TemplateWindow(ClinicRecords& records, QWidget* parent) : QDialo
     buildControls();
     prepareWindow(*this, QSize(1550, 683));
     loadPage(1);
+    follower_.follow(records_.events, &RecordEvents::templatesChanged, this, [this] { reloadFirstPage(); });
 }
 
 void TemplateWindow::buildControls() {
@@ -68,15 +70,15 @@ void TemplateWindow::buildControls() {
 }
 
 void TemplateWindow::loadPage(int start) {
-    records_.selectTable(CaseTemplatesTable);
-    const int count = records_.cursor.count();
+    RecordStore& store = records_.store();
+    const int count = store.templateCount().valueOr(0);
     loadMoreButton_->setEnabled(count > pageSize);
     if (count == 0) {
         showInformation(QStringLiteral("病例模板为空，请添加病例模板。"));
         rows_->clear();
         return;
     }
-    const std::vector<TemplateRow> page = readTemplateRows(records_.cursor, records_.database, start, pageSize);
+    const std::vector<TemplateRow> page = store.templateRows(start, pageSize).valueOr({});
     std::vector<TemplateRow> appended;
     int last = rows_->lastNumber();
     for (const TemplateRow& row : page) {
@@ -112,6 +114,7 @@ int TemplateWindow::selectedRow() const {
 }
 
 void TemplateWindow::addTemplate() {
+    const auto own = follower_.ownChange();
     AddTemplateWindow window(records_, 0);
     openModal(window);
     list_->setFocus();
@@ -125,7 +128,8 @@ void TemplateWindow::editTemplate() {
         list_->setFocus();
         return;
     }
-    AddTemplateWindow window(records_, rows_->numberAt(row));
+    const auto own = follower_.ownChange();
+    AddTemplateWindow window(records_, rows_->keyAt(row));
     openModal(window);
     reloadFirstPage();
 }
@@ -139,12 +143,14 @@ void TemplateWindow::deleteTemplate() {
         list_->setFocus();
         return;
     }
-    records_.selectTable(CaseTemplatesTable);
-    if (!records_.cursor.gotoRecord(rows_->numberAt(row))) {
+    const auto own = follower_.ownChange();
+    const StoreStatus deleted = records_.store().deleteTemplate(rows_->keyAt(row));
+    if (deleted.notFound()) {
         showError(QStringLiteral("无法跳到相应记录，删除失败。"), QStringLiteral("信息："));
         return;
     }
-    if (!records_.cursor.deleteCurrent()) {
+    if (!deleted) {
+        qWarning().noquote() << deleted.error();
         showError(QStringLiteral("删除失败。"), QStringLiteral("信息："));
         return;
     }
@@ -157,6 +163,7 @@ void TemplateWindow::exportTemplates() {
 }
 
 void TemplateWindow::importTemplates() {
+    const auto own = follower_.ownChange();
     if (importTemplateFile(records_)) reloadFirstPage();
 }
 

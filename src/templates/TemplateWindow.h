@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChangeFollower.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -40,6 +42,7 @@ private:
     QTableView* list_ = nullptr;
     TemplateListModel* rows_ = nullptr;
     QPushButton* loadMoreButton_ = nullptr;
+    ChangeFollower follower_;
 };
 
 }  // namespace qarn

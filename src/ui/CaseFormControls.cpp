@@ -1,6 +1,6 @@
 #include "ui/CaseFormControls.h"
 
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "records/ClinicRecords.h"
 #include "records/DoctorStore.h"
 #include "records/IdentityCard.h"
@@ -11,6 +11,7 @@
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -209,8 +210,11 @@ void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
 }
 
 bool fillDoctorList(QComboBox& doctors, ClinicRecords& records) {
-    const std::optional<QStringList> names = readDoctorNames(records.cursor, records.database);
-    if (!names) return false;
+    const StoreResult<QStringList> names = records.store().doctorNames();
+    if (!names) {
+        qWarning().noquote() << names.error();
+        return false;
+    }
     doctors.addItems(*names);
     doctors.setCurrentIndex(doctors.count() > 0 ? 0 : -1);
     return true;

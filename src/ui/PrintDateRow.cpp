@@ -1,7 +1,6 @@
 #include "ui/PrintDateRow.h"
 
-#include "datastore/Settings.h"
-#include "datastore/SettingsKeys.h"
+#include "records/ClinicSettings.h"
 #include "platform/Clock.h"
 #include "text/DateTexts.h"
 #include "ui/DateEditCheck.h"

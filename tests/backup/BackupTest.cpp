@@ -1,4 +1,5 @@
 #include "app/ProgramValues.h"
+#include "app/RecordPolicies.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "backup/BackupWindow.h"
@@ -116,12 +117,12 @@ TEST_F(BackupTest, TheWindowShowsTheStoredMomentAndRepairsAnUnknownOne) {
 TEST_F(BackupTest, FirstStartOfTheDayArchivesAfterTheDoctorCheck) {
     setBackup(backupFolder, QStringLiteral("真"), QStringLiteral("1"));
     test::insertDoctor(QStringLiteral("李医生"));
-    checkDoctorsAtStartup(program());
+    runStartupChecks(program());
     EXPECT_EQ(archives().size(), 1);
     EXPECT_EQ(setting(settingkeys::todaysBackup), QStringLiteral("20240305"));
     EXPECT_TRUE(program().database.isOpen());
     at(11, 0, 0);
-    checkDoctorsAtStartup(program());
+    runStartupChecks(program());
     EXPECT_EQ(archives().size(), 1);
     EXPECT_TRUE(run.messages.isEmpty());
 }

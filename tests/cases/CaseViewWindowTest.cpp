@@ -63,7 +63,7 @@ TEST_F(CaseViewTest, DateListShowsVisitsInRecordOrder) {
     // Two visits with the same time stay two items, told apart only by their place.
     EXPECT_EQ(itemsOf(dates), QStringList({"全部病例记录", "2024年3月5日9时7分", "2024年3月5日9时", "2024年3月5日",
                                            "2024年3月5日9时"}));
-    EXPECT_EQ(window.visitRecordNos(), QList<int>({0, 2, 4, 6, 8}));
+    EXPECT_EQ(window.visitKeys(), QList<qint64>({0, 2, 4, 6, 8}));
     EXPECT_EQ(dates.currentIndex(), 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(2);
     EXPECT_EQ(window.contentText(),
               lines(patientLines + QStringList{"年龄：45"} + personalLines) + "\r\n" + lines(secondBlock));
-    EXPECT_EQ(window.selectedCaseRecordNo(), 3);
+    EXPECT_EQ(window.selectedCaseKey(), 3);
     EXPECT_FALSE(control<QPushButton>(window, u"按钮_删除病例").isHidden());
     EXPECT_FALSE(control<QPushButton>(window, u"按钮_添加为模板").isHidden());
     // The box shows the same text with the platform's line breaks.
@@ -159,7 +159,7 @@ TEST_F(CaseViewTest, ShowsAllVisitsThenOneVisit) {
     // Back to all visits: the case on show stays the selected one.
     control<QComboBox>(window, u"组合框_日期").setCurrentIndex(0);
     EXPECT_EQ(window.contentText(), all);
-    EXPECT_EQ(window.selectedCaseRecordNo(), 3);
+    EXPECT_EQ(window.selectedCaseKey(), 3);
     EXPECT_TRUE(testProgram.soundsPlayed.last().endsWith(QStringLiteral("音效/加载.wav")));
 }
 

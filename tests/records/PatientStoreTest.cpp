@@ -38,7 +38,7 @@ TEST_F(PatientStoreTest, NumberJoinsTheTimeWithoutLeadingZerosAndTheRandomNumber
 TEST_F(PatientStoreTest, NumberIsMadeAgainWhenAPatientAlreadyHoldsIt) {
     insertPatient(records.database, QStringLiteral("甲"), QStringLiteral("1"), {}, QStringLiteral("2024-3-5-9-7-3100"));
     random = {100, 200};
-    EXPECT_EQ(makeUnusedMedicalRecordId(records.cursor, records.database), QStringLiteral("2024-3-5-9-7-3200"));
+    EXPECT_EQ(makeUnusedMedicalRecordId(records.store()), QStringLiteral("2024-3-5-9-7-3200"));
 }
 
 TEST(IdentityCard, AgeComesFromTheBirthYearOfTheNumber) {

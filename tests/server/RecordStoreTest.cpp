@@ -1,3 +1,4 @@
+#include "records/ClinicRecords.h"
 #include "records/RecordStore.h"
 #include "server/PgConnection.h"
 #include "server/PgRecordStore.h"
@@ -5,6 +6,8 @@
 #include "support/SamplePatient.h"
 #include "support/ServerDatabase.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -14,8 +17,8 @@ namespace {
 
 // One store to run the cases on, with whatever keeps it alive.
 struct StoreUnderTest {
-    std::shared_ptr<void> keepAlive;
-    std::unique_ptr<RecordStore> store;
+    std::vector<std::shared_ptr<void>> keepAlive;
+    RecordStore* store = nullptr;
     QString failure;
 };
 
@@ -27,18 +30,35 @@ struct StoreKind {
 StoreUnderTest makeServerStore() {
     StoreUnderTest made;
     auto database = std::make_shared<test::ServerDatabase>();
-    made.keepAlive = database;
+    made.keepAlive.push_back(database);
     if (!database->ready()) {
         made.failure = database->error();
         return made;
     }
-    auto connection = database->connect();
-    made.failure = createServerSchema(*connection);
-    made.store = std::make_unique<PgRecordStore>(std::move(connection));
+    auto store = std::make_shared<PgRecordStore>(database->connect());
+    made.keepAlive.push_back(store);
+    const StoreStatus created = store->createMissingTables();
+    made.failure = created.error();
+    made.store = store.get();
+    return made;
+}
+
+// The program's own SQLite file in a fresh run directory.
+StoreUnderTest makeLocalStore() {
+    StoreUnderTest made;
+    auto dir = std::make_shared<QTemporaryDir>();
+    auto records = std::make_shared<ClinicRecords>(dir->path());
+    made.keepAlive = {dir, records};
+    QDir().mkpath(records->dataDirectory);
+    const StoreStatus opened = records->store().open();
+    const StoreStatus created = opened ? records->store().createMissingTables() : opened;
+    made.failure = created.error();
+    made.store = &records->store();
     return made;
 }
 
 const StoreKind storeKinds[] = {
+    {"local", makeLocalStore},
     {"server", makeServerStore},
 };
 
@@ -197,7 +217,7 @@ TEST_P(RecordStoreTest, DoctorsPhrasesAndTemplates) {
     EXPECT_EQ(store().phraseRows(addressPhraseCategory)->front().location, -1);
     ASSERT_TRUE(store().deletePhrase(1, store().phraseRows(1)->front().key));
     EXPECT_EQ(*store().phrasesOf(1, 2), QStringList());
-    EXPECT_FALSE(store().clearAllPhrases()->has_value());
+    EXPECT_TRUE(store().clearAllPhrases().ok());
     EXPECT_TRUE(store().phraseRows(addressPhraseCategory)->empty());
 
     TemplateRecord first{QStringLiteral("感冒"), test::sampleVisit().texts};
