@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +27,25 @@ namespace {
 
 constexpr int buttonPointSize = 18;
 constexpr double zoomStep = 1.25;
+
+// Enter or Return with no Shift, Ctrl or Alt held clicks the focused button, as on every button of
+// the program; a tool button would only take Space.
+class EnterClicks : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled()) return false;
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -107,6 +127,7 @@ void PreviewDialog::addButton(QToolBar* toolBar, const QString& objectName, cons
         button->setShortcut(shortcut);
         button->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
     }
+    button->installEventFilter(new EnterClicks(button));
     connect(button, &QToolButton::clicked, this, slot);
     toolBar->addWidget(button);
 }

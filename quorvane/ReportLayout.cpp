@@ -156,6 +156,7 @@ public:
         cursor_ = table->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         fresh_ = true;
+        afterTable_ = true;
     }
 
     // Lines of text; a line 【…】 is a section heading.
@@ -176,6 +177,8 @@ public:
     }
 
     void bodyLine(const QString& text) {
+        // Qt hides an empty block right after a table: an empty line there takes a block of its own.
+        if (text.isEmpty() && fresh_ && afterTable_) fresh_ = false;
         startBlock(bodyBlock(), body_);
         cursor_.insertText(text, body_);
     }
@@ -209,6 +212,7 @@ private:
         } else {
             cursor_.insertBlock(block, format);
         }
+        afterTable_ = false;
     }
 
     QTextDocument& document_;
@@ -218,6 +222,7 @@ private:
     QTextCharFormat heading_;
     const double formatLengthPerMm_;
     bool fresh_ = true;
+    bool afterTable_ = false;  // the cursor is in the block right after a table
 };
 
 ReportLayout::ReportLayout(const Paper& paper, QString kindName, QString title, QString patientName)

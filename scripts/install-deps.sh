@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
   fonts-hanazono fonts-symbola
-  openbox
+  openbox dbus
   # the power-cut test: an ext4 image on a loop device
   e2fsprogs mount util-linux
 )

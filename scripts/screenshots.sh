@@ -76,7 +76,8 @@ mkdir "$HOME"
 unset DBUS_SESSION_BUS_ADDRESS LD_LIBRARY_PATH
 
 mkdir -p "$RUN" "$OUT"
-cp "$SOURCE_RUN/qarn" "$SOURCE_RUN/libQuorvane.so" "$SOURCE_RUN/升级插件" "$RUN/"
+cp "$SOURCE_RUN/qarn" "$SOURCE_RUN/libQuorvane.so" "$SOURCE_RUN/libqarn_sound.so" "$SOURCE_RUN/libqarn_network.so" \
+   "$SOURCE_RUN/升级插件" "$RUN/"
 mkdir "$RUN/资源数据"
 cp -r "$SOURCE_RUN/资源数据/音效" "$RUN/资源数据/"
 
@@ -327,8 +328,8 @@ if [ -n "$SHOWN" ]; then
   close_window "$CASE_VIEW"
 fi
 
-# Buttons whose Alt key the menus share: the first press puts the focus on the button, Space presses it.
-add_case() { select_patient; keys alt+a space; }
+# Alt and the button's letter press it, also where a menu shares the letter.
+add_case() { select_patient; keys alt+a; }
 add_case_answered() {
   add_case
   sleep 1
@@ -346,7 +347,7 @@ edit_patient() { select_patient; keys alt+g; }
 step edit-patient '^修改患者基本信息$' "修改患者基本信息 (Alt+G)" edit_patient
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-disposal_form() { select_patient; keys alt+p space; }
+disposal_form() { select_patient; keys alt+p; }
 step disposal-form '^打印处置单$' "打印处置单 (Alt+P)" disposal_form
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 

@@ -24,7 +24,7 @@ void Upgrader::start() {
     const Settings settings(settingsPath_);
     installedVersion_ = installedVersion(settings);
     delete check_;
-    check_ = new UpdateCheck(installedVersion_, this);
+    check_ = new UpdateCheck(createDownloaderFetch(), installedVersion_, this);
     connect(check_, &UpdateCheck::finished, this, &Upgrader::handle);
     check_->start(updateAddress(settings), timeoutMs_);
 }

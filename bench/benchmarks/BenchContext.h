@@ -22,7 +22,9 @@ struct BenchContext {
     QString dataRunDirectory;  // holds sqlite/qarn_Case_data.db
     QString programDirectory;  // the build's run directory with the program
     QString databaseFile;
-    int startupRuns = 5;
+    // Start-ups of the program and of the empty window each, in turn; and Qt's platform for them.
+    int startupRuns = 15;
+    std::string startupPlatform = "offscreen";
 
     std::int64_t patients = 0;
     std::int64_t cases = 0;

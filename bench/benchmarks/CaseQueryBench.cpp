@@ -8,6 +8,8 @@
 #include "cases/CaseQueryWindow.h"
 #include "cases/OverviewWindow.h"
 #include "platform/Clock.h"
+#include "records/CaseQuery.h"
+#include "records/Overview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,10 +145,10 @@ void registerScrolling(std::vector<Target>& targets, std::vector<std::string>& o
         ->UseRealTime();
 }
 
-// Once: the first custom range on a database that has no index of the other forms of visit times yet
-// makes it, which reads the whole table.
+// Once: a custom range while the index of the other forms of visit times is not built yet (the program
+// builds it in idle time after start-up), which reads every visit time; then the index is built.
 void registerFirstCustomRange(std::vector<std::string>& order) {
-    const std::string measure = "caseQuery/custom_range_making_its_index";
+    const std::string measure = "caseQuery/custom_range_without_its_index";
     order.push_back(measure);
     benchmark::RegisterBenchmark(
         programName(measure).c_str(),
@@ -157,6 +159,7 @@ void registerFirstCustomRange(std::vector<std::string>& order) {
                 state.ResumeTiming();
                 benchmark::DoNotOptimize(runQuery(customYear));
             }
+            program().database.exec(otherFormsIndexStatement(program().cursor, program().database));
             messagesShown(state);
         })
         ->Unit(benchmark::kMillisecond)
@@ -165,8 +168,8 @@ void registerFirstCustomRange(std::vector<std::string>& order) {
 }
 
 void registerOverview(std::vector<Target>& targets, std::vector<std::string>& order) {
-    // Once: the first overview on a database without the index of the patients' gender makes it.
-    const std::string first = "overview/open_window_making_its_index";
+    // Once: the overview while the index of the patients' gender is not built yet; then it is built.
+    const std::string first = "overview/open_window_without_its_index";
     order.push_back(first);
     benchmark::RegisterBenchmark(
         programName(first).c_str(),
@@ -178,6 +181,7 @@ void registerOverview(std::vector<Target>& targets, std::vector<std::string>& or
                 OverviewWindow window(program());
                 benchmark::DoNotOptimize(window.contentText().size());
             }
+            program().database.exec(genderIndexStatement(program().cursor, program().database));
             messagesShown(state);
         })
         ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,7 @@
-// The whole program from process start to its idle MainWindow, offscreen, in a run directory
-// that holds the generated database; and the floor under it, an empty Qt main window.
+// The whole program from process start to its idle MainWindow, in a run directory that holds the
+// generated database; and the floor under it, an empty Qt main window. Both run in turn, with the
+// same idle probe preloaded, on the platform given by --startup-platform (offscreen, or xcb on the
+// DISPLAY of the environment); the medians of wall and CPU time are compared.
 #include "BenchContext.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -23,7 +26,8 @@ namespace qarn::bench {
 namespace {
 
 struct StartResult {
-    double milliseconds = -1;
+    double milliseconds = -1;     // from posix_spawn to the idle main window
+    double cpuMilliseconds = -1;  // user and system time of the process by then, all its threads
     double residentMegabytes = -1;
     std::string failure;
 };
@@ -72,7 +76,7 @@ StartResult startOnce(const std::string& program, const std::string& workingDire
             continue;
         environment.push_back(text);
     }
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("QT_QPA_PLATFORM=" + context().startupPlatform);
     environment.push_back(std::string("LD_PRELOAD=") + QARN_BENCH_PROBE_LIBRARY);
     environment.push_back("QARN_BENCH_PROBE_OUT=" + probeOut);
     environment.push_back("QARN_BENCH_PROBE_SETTLE_MS=" + std::to_string(settleMilliseconds));
@@ -99,8 +103,10 @@ StartResult startOnce(const std::string& program, const std::string& workingDire
         return result;
     }
     // The probe ends the process once it is idle; a process that hangs is ended after a minute.
+    // The time comes from the probe, so this polling does not limit its precision.
     int status = 0;
-    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
+    rusage usage{};
+    for (int waited = 0; wait4(child, &status, WNOHANG, &usage) == 0; ++waited) {
         if (waited > 60000) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
@@ -121,29 +127,94 @@ StartResult startOnce(const std::string& program, const std::string& workingDire
         result.failure = "the program showed a box: " + fields.mid(1).join(' ').toStdString();
         return result;
     }
+    const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     result.milliseconds = static_cast<double>(fields[0].toLongLong() - started) / 1e6;
+    result.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     result.residentMegabytes = fields[1].toDouble() / 1024.0;
     return result;
 }
 
-void measureStart(benchmark::State& state, const std::string& program, const std::string& workingDirectory) {
-    // The first start after a build pays for font caches and writes the default settings.
-    StartResult warm = startOnce(program, workingDirectory);
-    if (!warm.failure.empty()) {
-        state.SkipWithError(warm.failure.c_str());
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct StartFigures {
+    double milliseconds = -1;
+    double cpuMilliseconds = -1;
+    double residentMegabytes = -1;
+};
+
+StartFigures medians(const std::vector<StartResult>& results) {
+    std::vector<double> wall, cpu, resident;
+    for (const StartResult& r : results) {
+        wall.push_back(r.milliseconds);
+        cpu.push_back(r.cpuMilliseconds);
+        resident.push_back(r.residentMegabytes);
+    }
+    return {median(wall), median(cpu), median(resident)};
+}
+
+struct Comparison {
+    StartFigures program;
+    StartFigures reference;
+    std::string failure;
+};
+
+// The program and the empty window start in turn, so that a change of the machine's load meets
+// both alike; the first start of each (fonts, default settings) is a warm-up and not counted.
+// Measured once, on the first benchmark that asks.
+const Comparison& comparison() {
+    static const Comparison measured = [] {
+        Comparison c;
+        BenchContext& shared = context();
+        if (!prepareRunDirectory(shared.programDirectory, shared.dataRunDirectory)) {
+            c.failure = "the program's run directory cannot be copied";
+            return c;
+        }
+        const std::string program = (shared.dataRunDirectory + QStringLiteral("/qarn")).toStdString();
+        const std::string programDirectory = shared.dataRunDirectory.toStdString();
+        const std::string reference = QARN_BENCH_EMPTY_WINDOW;
+        const std::string referenceDirectory = QDir::tempPath().toStdString();
+        std::vector<StartResult> programRuns, referenceRuns;
+        for (int run = -1; run < shared.startupRuns; ++run) {
+            // Which of the two goes first alternates too.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool programTurn = (turn == 0) == (run % 2 == 0);
+                StartResult r = programTurn ? startOnce(program, programDirectory)
+                                            : startOnce(reference, referenceDirectory);
+                if (!r.failure.empty()) {
+                    c.failure = (programTurn ? "program: " : "empty window: ") + r.failure;
+                    return c;
+                }
+                if (run >= 0) (programTurn ? programRuns : referenceRuns).push_back(r);
+            }
+        }
+        c.program = medians(programRuns);
+        c.reference = medians(referenceRuns);
+        std::printf("start-up on %s, %d runs each (median ms): program wall %.1f CPU %.1f RSS %.1f MB; "
+                    "empty window wall %.1f CPU %.1f RSS %.1f MB\n",
+                    shared.startupPlatform.c_str(), shared.startupRuns, c.program.milliseconds,
+                    c.program.cpuMilliseconds, c.program.residentMegabytes, c.reference.milliseconds,
+                    c.reference.cpuMilliseconds, c.reference.residentMegabytes);
+        return c;
+    }();
+    return measured;
+}
+
+// One benchmark of the pair: its time is the median of the interleaved runs, wall or CPU.
+void reportStart(benchmark::State& state, bool program, bool cpu) {
+    const Comparison& c = comparison();
+    if (!c.failure.empty()) {
+        state.SkipWithError(c.failure.c_str());
         return;
     }
-    double memory = 0;
-    for (auto _ : state) {
-        const StartResult result = startOnce(program, workingDirectory);
-        if (!result.failure.empty()) {
-            state.SkipWithError(result.failure.c_str());
-            return;
-        }
-        state.SetIterationTime(result.milliseconds / 1000.0);
-        memory = std::max(memory, result.residentMegabytes);
-    }
-    state.counters["rss_MB"] = memory;
+    const StartFigures& figures = program ? c.program : c.reference;
+    for (auto _ : state) state.SetIterationTime((cpu ? figures.cpuMilliseconds : figures.milliseconds) / 1000.0);
+    state.counters["rss_MB"] = figures.residentMegabytes;
+    state.counters["runs"] = context().startupRuns;
 }
 
 // The program left idle a few seconds after start-up, so that its idle work (the fuzzy search's
@@ -166,32 +237,25 @@ void measureSettledMemory(benchmark::State& state, const std::string& program, c
 }  // namespace
 
 void registerStartupBenchmarks(std::vector<Target>& targets, std::vector<std::string>& order) {
-    BenchContext& bench = context();
-    const std::string measure = "startup/process_to_idle_main_window";
-    targets.push_back({measure, 500, 0});
-    order.push_back(measure);
-    const int runs = bench.startupRuns;
+    const std::string wall = "startup/process_to_idle_main_window";
+    const std::string cpu = "startup/process_to_idle_main_window_cpu";
+    targets.push_back({wall, 500, 1.5});
+    targets.push_back({cpu, 0, 1.5});
+    order.push_back(wall);
+    order.push_back(cpu);
+    for (const bool measuresCpu : {false, true}) {
+        const std::string& measure = measuresCpu ? cpu : wall;
+        for (const bool program : {false, true}) {
+            benchmark::RegisterBenchmark((program ? programName(measure) : referenceName(measure)).c_str(),
+                                         [program, measuresCpu](benchmark::State& state) {
+                                             reportStart(state, program, measuresCpu);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+    }
     const std::string settledMemory = "startup/idle_5s_after_start";
-    benchmark::RegisterBenchmark(
-        referenceName(measure).c_str(),
-        [](benchmark::State& state) { measureStart(state, QARN_BENCH_EMPTY_WINDOW, QDir::tempPath().toStdString()); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(runs);
-    benchmark::RegisterBenchmark(programName(measure).c_str(),
-                                 [](benchmark::State& state) {
-                                     BenchContext& shared = context();
-                                     if (!prepareRunDirectory(shared.programDirectory, shared.dataRunDirectory)) {
-                                         state.SkipWithError("the program's run directory cannot be copied");
-                                         return;
-                                     }
-                                     measureStart(state,
-                                                  (shared.dataRunDirectory + QStringLiteral("/qarn")).toStdString(),
-                                                  shared.dataRunDirectory.toStdString());
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(runs);
     benchmark::RegisterBenchmark(programName(settledMemory).c_str(),
                                  [](benchmark::State& state) {
                                      BenchContext& shared = context();

@@ -1,5 +1,5 @@
 // qarn_bench --data <run directory with sqlite/qarn_Case_data.db> --program <build run directory>
-//            [--startup-runs N] [Google Benchmark options]
+//            [--startup-runs N] [--startup-platform offscreen|xcb] [Google Benchmark options]
 #include "BenchContext.h"
 
 #include <QApplication>
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
             bench.programDirectory = QString::fromLocal8Bit(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--startup-runs") == 0)
             bench.startupRuns = std::atoi(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--startup-platform") == 0)
+            bench.startupPlatform = argv[++i];
         else
             rest.push_back(argv[i]);
     }

@@ -1,5 +1,5 @@
 // Loaded into a program with LD_PRELOAD: when the program's main window is shown and its event
-// loop is about to wait for input, with the start-up doctor timer done, it writes the monotonic
+// loop is about to wait for input, with the start-up doctor timer fired, it writes the monotonic
 // time and the resident memory to the file named by QARN_BENCH_PROBE_OUT and ends the process.
 // A message box that comes up instead is written as "modal <text>". With QARN_BENCH_PROBE_SETTLE_MS
 // it lets the program go on that many milliseconds more (its idle work, such as building indexes)
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,6 +43,22 @@ void finish(const QByteArray& line, int code) {
     std::_Exit(code);
 }
 
+// The program's start-up ends with the one-shot doctor timer 时钟_添加医师; a window without it
+// (the empty window) has nothing to wait for. The timer is watched from the first look on, as it
+// may be started only after the window was shown.
+bool doctorCheckDone(QMainWindow* main) {
+    auto* doctorTimer = main->findChild<QTimer*>(QStringLiteral("时钟_添加医师"));
+    if (!doctorTimer) return true;
+    static QPointer<QTimer> watched;
+    static bool fired = false;
+    if (watched != doctorTimer) {
+        watched = doctorTimer;
+        fired = false;
+        QObject::connect(doctorTimer, &QTimer::timeout, [] { fired = true; });
+    }
+    return fired;
+}
+
 void checkIdle() {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -49,9 +66,10 @@ void checkIdle() {
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* main = qobject_cast<QMainWindow*>(widget);
-        if (!main || !main->isVisible() || !main->windowHandle() || !main->windowHandle()->isExposed()) continue;
-        auto* doctorTimer = main->findChild<QTimer*>(QStringLiteral("时钟_添加医师"));
-        if (doctorTimer && doctorTimer->isActive()) return;
+        if (!main) continue;
+        const bool startupDone = doctorCheckDone(main);
+        if (!main->isVisible() || !main->windowHandle() || !main->windowHandle()->isExposed()) continue;
+        if (!startupDone) return;
         static bool idleSeen = false;
         if (idleSeen) return;
         idleSeen = true;

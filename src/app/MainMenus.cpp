@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace qarn {
 namespace {
@@ -61,6 +62,11 @@ MainMenus buildMainMenus(QMainWindow& window) {
     menus.help = addItem(about, QStringLiteral("软件帮助"));
     menus.about = addItem(about, QStringLiteral("关于程序"));
     bar->addMenu(about);
+    // F10 opens the first menu, as in most desktop programs; Alt alone also enters the menu bar. From
+    // there the menus' letters and the arrow keys lead on.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
+    f10->setObjectName(QStringLiteral("快捷键_菜单栏"));
+    QObject::connect(f10, &QShortcut::activated, bar, [bar, view] { bar->setActiveAction(view->menuAction()); });
 
     // Pop-up menus: owned by the window, never shown on the menu bar.
     menus.patientListMenu = addMenu(&window, QStringLiteral("患者列表框菜单"));

@@ -19,6 +19,7 @@
 #include "platform/TrayDuringModal.h"
 #include "printing/PrintOpeners.h"
 #include "templates/TemplateOpeners.h"
+#include "ui/AccessibleNames.h"
 #include "ui/EnterAsClick.h"
 #include "ui/GbkInputLimit.h"
 
@@ -37,11 +38,6 @@
 
 namespace qarn {
 namespace {
-
-// Accessible names are the captions without their accelerator marks.
-QString spoken(QString caption) {
-    return caption.remove(QStringLiteral("(&")).remove(QLatin1Char(')')).remove(QLatin1Char('&'));
-}
 
 // Gives a control its designed name, place and text.
 void setText(QWidget* control, const QString& text) {
@@ -66,13 +62,19 @@ Control* place(QWidget* parent, const char16_t* name, const QString& accessibleN
 }
 
 QPushButton* button(QWidget* parent, const char16_t* name) {
-    return place<QPushButton>(parent, name, spoken(designedControl(QString::fromUtf16(name)).text));
+    // Said without the access letter: "搜索(&s)" is 搜索.
+    return place<QPushButton>(parent, name, nameFromLabel(designedControl(QString::fromUtf16(name)).text));
 }
 
 }  // namespace
 
 QIcon programIcon() {
-    return QIcon(QStringLiteral(":/icons/qarn-256.png"));
+    // Title bars, task bars and the tray draw 16 to 48 pixels; the large images are the desktop
+    // entry's, and scaling one down here would cost every start.
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/qarn-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/qarn-48.png"), QSize(48, 48));
+    return icon;
 }
 
 MainWindow::MainWindow(ProgramValues& values, QWidget* parent) : QMainWindow(parent), values_(values) {
@@ -145,10 +147,14 @@ void MainWindow::createControls() {
     setCentralWidget(clientArea_);
     QWidget* area = clientArea_;
 
-    // Placed first so that the controls over them stay on top, as designed.
-    place<QGroupBox>(area, u"分组框1", QStringLiteral("请输入患者手机号或病历号"));
-    place<QGroupBox>(area, u"分组框2", QStringLiteral("患者"));
-    place<QLabel>(area, u"标签_热键标签", QStringLiteral("热键"));
+    // Placed first so that the controls over them stay on top, as designed. Those controls cover them
+    // whole, so they are hidden too: a screen reader must not report them as shown.
+    for (QWidget* covered : std::initializer_list<QWidget*>{
+             place<QGroupBox>(area, u"分组框1", QStringLiteral("请输入患者手机号或病历号")),
+             place<QGroupBox>(area, u"分组框2", QStringLiteral("患者")),
+             place<QLabel>(area, u"标签_热键标签", QStringLiteral("热键"))}) {
+        covered->hide();
+    }
 
     MainWindowControls& c = controls_;
     c.phoneLabel = place<QLabel>(area, u"透明标签1", QStringLiteral("患者手机号："));

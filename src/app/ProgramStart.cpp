@@ -4,6 +4,7 @@
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
 #include "platform/ProgramEnd.h"
+#include "ui/AfterFirstPaint.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
 #include "ui/Messages.h"
@@ -20,13 +21,6 @@ int primaryScreenDpi() {
     return qRound(qMin(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()));
 }
 }  // namespace
-
-// A large database gets only a structure check at opening; the full check runs behind the working
-// program, and damage found there stops every write and is said once.
-void watchForDamage(MainWindow& window) {
-    program().store().startBackgroundCheck(&window,
-                                           [](const QString& message) { showError(message, QStringLiteral("错误")); });
-}
 
 void releaseProgramValues() {
     program().close();
@@ -52,7 +46,7 @@ int runProgram(int argc, char** argv) {
         MainWindow window(program());
         if (!runStartupSequence(window)) return 1;
         window.show();
-        watchForDamage(window);
+        afterFirstPaint(window, [&window] { finishStartupAfterShow(window); });
         exitCode = QApplication::exec();
     }
     setProgramEndCleanup(nullptr);

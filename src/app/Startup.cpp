@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/IdleStart.h"
 #include "app/MainWindow.h"
 #include "app/OpenDatabase.h"
 #include "app/ServerStart.h"
@@ -81,9 +82,6 @@ bool runStartupSequence(MainWindow& window) {
     // A settings write killed half-way leaves its temporary file; the settings file itself is whole.
     values.settings().removeLeftoverTemporaryFiles();
 
-    window.updateTimer()->setInterval(1000);
-    window.updateTimer()->start();
-
     const QString library = reportLibraryFileName();
     if (!QFileInfo::exists(values.runDirectory + QLatin1Char('/') + library)) {
         showError(QStringLiteral("程序缺少%1。\r\n请确保文件存在。").arg(library), QStringLiteral("错误"));
@@ -94,12 +92,11 @@ bool runStartupSequence(MainWindow& window) {
     seedRandomFromClock();
     // Read before the defaults are written: a first start leaves both items unchecked.
     setFuzzySearchItems(window);
-    window.showTrayIcon();
-    values.hotKeyId = window.registerHotKey();
 
     // Only one copy runs now, so what a killed copy left half done can be put right.
     values.settings().removeLeftoverTemporaryFiles();
     recoverInterruptedRestore(values);
+    removeAbandonedBackupFiles(values);
     if (!useConfiguredStore(values)) return false;
     if (!openDatabase(values)) return false;
     if (!createMissingTables(values)) return false;
@@ -110,20 +107,31 @@ bool runStartupSequence(MainWindow& window) {
     window.patientList().loadPatientPage(true);
     watchForOutsideChanges(values, &window);
 
+    anchorMainWindowControls(window);
+    scaleWindow(window, 100);
+    return true;
+}
+
+void finishStartupAfterShow(MainWindow& window) {
+    ProgramValues& values = window.values();
+    window.updateTimer()->setInterval(1000);
+    window.updateTimer()->start();
+
+    window.showTrayIcon();
+    values.hotKeyId = window.registerHotKey();
+
     QTimer* doctorTimer = window.doctorTimer();
     doctorTimer->setInterval(1);
-    ProgramValues* shared = &values;
-    QObject::connect(doctorTimer, &QTimer::timeout, doctorTimer, [doctorTimer, shared] {
+    MainWindow* main = &window;
+    QObject::connect(doctorTimer, &QTimer::timeout, doctorTimer, [doctorTimer, main] {
         doctorTimer->stop();
-        runStartupChecks(*shared);
+        // The start-up's last step: what is left comes once the program waits for the user.
+        startIdleWork(*main);
+        runStartupChecks(main->values());
     });
     doctorTimer->start();
 
-    anchorMainWindowControls(window);
-    scaleWindow(window, 100);
-
-    playCue(QStringLiteral("启动.WAV"));
-    return true;
+    playStartCue(QStringLiteral("启动.WAV"));
 }
 
 }  // namespace qarn

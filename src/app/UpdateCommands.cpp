@@ -1,5 +1,6 @@
 #include "app/UpdateCommands.h"
 
+#include "app/IdleStart.h"
 #include "app/MainWindow.h"
 #include "app/ProgramCommands.h"
 #include "app/ProgramValues.h"
@@ -42,7 +43,14 @@ void startUpgrader(MainWindow& window) {
 void checkForUpdate(MainWindow& window) {
     auto* check = window.findChild<UpdateCheck*>();
     if (!check) {
-        check = new UpdateCheck(programVersion, &window);
+        WebFetchFactory* fetches = webFetches();
+        if (!fetches) {
+            // Without the network plugin (the log says why) no check can be made.
+            showMessage({QStringLiteral("检查更新失败，请检查网络连接后重试。"), QStringLiteral("提示"),
+                         MessageIcon::Warning, MessageButtons::Ok, true});
+            return;
+        }
+        check = new UpdateCheck(fetches->createFetch(), programVersion, &window);
         MainWindow* main = &window;
         QObject::connect(check, &UpdateCheck::finished, &window, [main](const UpdateCheckResult& result) {
             QApplication::restoreOverrideCursor();

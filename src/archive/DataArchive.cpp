@@ -24,8 +24,6 @@ namespace {
 constexpr char archiveTempPrefix[] = ".qarn-archive-";
 constexpr char snapshotTempPrefix[] = ".qarn-snapshot-";
 constexpr char tempSuffix[] = ".tmp";
-// A temporary file untouched this long belongs to a run that was killed.
-constexpr qint64 staleTempSeconds = 3600;
 constexpr uLong utf8NameFlag = 1 << 11;
 constexpr uLong dosFolderAttribute = 0x10;
 constexpr qint64 bufferBytes = qint64(1) << 20;
@@ -45,15 +43,6 @@ ArchiveResult failure(ArchiveError error, const QString& detail) {
     result.error = error;
     result.detail = detail;
     return result;
-}
-
-void removeStaleTemporaries(const QString& backupDir) {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-staleTempSeconds);
-    const QStringList patterns{QLatin1String(archiveTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix),
-                               QLatin1String(snapshotTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix)};
-    for (const QFileInfo& info : QDir(backupDir).entryInfoList(patterns, QDir::Files | QDir::Hidden)) {
-        if (info.lastModified() < before) QFile::remove(info.absoluteFilePath());
-    }
 }
 
 bool isInside(const QString& path, const QString& folder) {
@@ -108,8 +97,12 @@ class ArchiveWriter {
 public:
     ArchiveWriter(const ArchiveOptions& options, qint64 totalBytes) : options_(options), totalBytes_(totalBytes) {}
 
-    ArchiveResult write(const QString& path, std::vector<Entry>& entries) {
+    // Writes the archive into the file at path, made and locked by the caller, through a second
+    // descriptor of file.
+    ArchiveResult write(const QString& path, const fs::UniqueFd& file, std::vector<Entry>& entries) {
         zipfiles::Channel channel;
+        channel.fd = fs::duplicate(file);
+        if (!channel.fd.valid()) return failure(ArchiveError::WriteFailed, path + QStringLiteral(": ") + fs::lastError());
         channel.writeBudget = options_.failWriteAfterBytes;
         zipfiles::ZipHandle zip = zipfiles::createZip(path, channel);
         if (!zip) return failure(ArchiveError::WriteFailed, path + QStringLiteral(": ") + channel.error);
@@ -253,6 +246,13 @@ ArchiveResult verify(const QString& path, const std::vector<Entry>& entries, con
 
 }  // namespace
 
+void removeAbandonedTemporaries(const QString& backupDir) {
+    const QStringList patterns{QLatin1String(archiveTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix),
+                               QLatin1String(snapshotTempPrefix) + QLatin1Char('*') + QLatin1String(tempSuffix)};
+    for (const QFileInfo& info : QDir(backupDir).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        fs::removeUnlessLocked(info.absoluteFilePath());
+}
+
 ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePath, const ArchiveOptions& options) {
     const auto step = [&](Step s) {
         if (options.atStep) options.atStep(s);
@@ -265,7 +265,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QFileInfo target(archivePath);
     const QString backupDir = target.absolutePath();
     if (!QFileInfo(backupDir).isDir()) return failure(ArchiveError::BackupFolderMissing, backupDir);
-    removeStaleTemporaries(backupDir);
+    removeAbandonedTemporaries(backupDir);
 
     const QString suffix = randomSuffix();
     step(Step::Snapshot);
@@ -286,6 +286,14 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
         case DatabaseReader::Opened::Failed:
             return failure(ArchiveError::SnapshotFailed, error);
     }
+    // Each temporary file stays locked while it exists, so that a clean-up of another run leaves it
+    // alone; the lock goes after the file (declared first, released last).
+    fs::UniqueFd snapshotLock;
+    if (!database.reader) {
+        snapshotLock = fs::createLocked(database.sourcePath);
+        if (!snapshotLock.valid())
+            return failure(ArchiveError::SnapshotFailed, database.sourcePath + QStringLiteral(": ") + fs::lastError());
+    }
     RemovedOnExit snapshot(database.sourcePath);
     if (!database.reader && !snapshotDatabase(databasePath, snapshot.path(), options.progress, &error))
         return failure(error == QLatin1String("cancelled") ? ArchiveError::Cancelled : ArchiveError::SnapshotFailed,
@@ -300,11 +308,15 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
             totalBytes += QFileInfo(entry.sourcePath).size();
     }
 
-    RemovedOnExit temporary(backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix +
-                            QLatin1String(tempSuffix));
+    const QString temporaryPath =
+        backupDir + QLatin1Char('/') + QLatin1String(archiveTempPrefix) + suffix + QLatin1String(tempSuffix);
+    const fs::UniqueFd temporaryLock = fs::createLocked(temporaryPath);
+    if (!temporaryLock.valid())
+        return failure(ArchiveError::WriteFailed, temporaryPath + QStringLiteral(": ") + fs::lastError());
+    RemovedOnExit temporary(temporaryPath);
     step(Step::Compress);
     ArchiveWriter writer(options, totalBytes);
-    ArchiveResult written = writer.write(temporary.path(), entries);
+    ArchiveResult written = writer.write(temporary.path(), temporaryLock, entries);
     if (!written.ok()) return written;
 
     step(Step::Verify);

@@ -46,4 +46,10 @@ struct ArchiveOptions {
 // what it was before (absent, or the untouched older archive).
 ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePath, const ArchiveOptions& options = {});
 
+// Removes the temporary files that runs killed while archiving left in the backup folder. A run
+// holds a lock on each of its temporary files while they exist; a file no process holds is
+// abandoned, whatever its age. archiveDataFolder does this first; the program also does it at
+// start-up.
+void removeAbandonedTemporaries(const QString& backupDir);
+
 }  // namespace qarn::archive

@@ -301,8 +301,12 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
 
     step(Step::CheckDatabase);
     QString error;
-    if (!isSoundCaseDatabase(fresh.path() + QLatin1Char('/') + database, &error))
-        return failure(RestoreError::NotOurDatabase, error);
+    const QString extracted = fresh.path() + QLatin1Char('/') + database;
+    if (!isSoundCaseDatabase(extracted, &error)) return failure(RestoreError::NotOurDatabase, error);
+    if (options.databaseRefusal) {
+        error = options.databaseRefusal(extracted);
+        if (!error.isEmpty()) return failure(RestoreError::NotOurDatabase, error);
+    }
     // Deepest folders first, so that each folder's own entry is durable after its contents.
     QStringList folders = extractor.folders();
     std::reverse(folders.begin(), folders.end());

@@ -13,6 +13,9 @@ struct RestoreOptions {
     qint64 maxExpansion = 100;
     // Where the replaced data folder goes; false keeps it as a dated folder beside the data folder.
     std::function<bool(const QString& path)> moveToTrash;  // empty: the user's trash
+    // Further checks of the extracted database after its integrity check: the reason it is refused,
+    // or the empty text. The program refuses anything beyond its own tables and indexes here.
+    std::function<QString(const QString& databasePath)> databaseRefusal;
     // Test seams: extracted files' writes fail once this many bytes went out in all (-1: never);
     // atStep runs as each step begins; twoRenameSwap uses the portable swap instead of the atomic
     // exchange, as on systems without one.
@@ -33,7 +36,8 @@ struct RestoreOptions {
 //    Archives made by zipping the data folder itself (every entry under one top folder holding
 //    qarn_Case_data.db) are taken with that folder stripped.
 // 2. The extracted qarn_Case_data.db is opened read-only and must pass PRAGMA integrity_check and
-//    hold the ordinary tables patient_info and cases.
+//    hold the ordinary tables patient_info and cases; then databaseRefusal, when given, must find
+//    nothing to refuse.
 //    A hot journal or WAL file in the archive fails this read-only check.
 // 3. Files and folders are synced, then the fresh folder takes the data folder's place (an atomic
 //    exchange where the system has one; otherwise two renames, which recoverInterruptedRestore

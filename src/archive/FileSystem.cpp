@@ -3,6 +3,7 @@
 #include "platform/DurableFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -49,6 +50,47 @@ UniqueFd openForReading(const QString& path) {
 
 UniqueFd createExclusive(const QString& path) {
     return UniqueFd(::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+}
+
+namespace {
+
+int lockFile(int fd, int operation) {
+    for (;;) {
+        const int result = ::flock(fd, operation);
+        if (result == 0 || errno != EINTR) return result;
+    }
+}
+
+// Whether the descriptor still is the file at path (and not one removed, or made anew, meanwhile).
+bool isFileAt(int fd, const QString& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(nativePath(path).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+UniqueFd createLocked(const QString& path) {
+    UniqueFd fd = createExclusive(path);
+    if (!fd.valid()) return fd;
+    // A clean-up may lock the new file for a moment; it removes it only when it got the lock first.
+    if (lockFile(fd.get(), LOCK_EX) != 0) return UniqueFd();
+    if (!isFileAt(fd.get(), path)) {
+        errno = ENOENT;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+UniqueFd duplicate(const UniqueFd& fd) {
+    return UniqueFd(fd.valid() ? ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0) : -1);
+}
+
+bool removeUnlessLocked(const QString& path) {
+    UniqueFd fd(::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid() || lockFile(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return isFileAt(fd.get(), path) && ::unlink(nativePath(path).constData()) == 0;
 }
 
 bool writeAll(int fd, const char* data, qint64 size) {

@@ -42,6 +42,15 @@ UniqueFd openForReading(const QString& path);
 // Creates a new file; fails when anything exists at path.
 UniqueFd createExclusive(const QString& path);
 
+// Creates a new file and holds an exclusive lock on it (flock) until every descriptor of this opening
+// is closed, which the system does for a process that dies. Fails when anything exists at path, and
+// when a clean-up removed the new file before the lock was taken.
+UniqueFd createLocked(const QString& path);
+// A second descriptor of the same opening, sharing its lock; invalid on failure.
+UniqueFd duplicate(const UniqueFd& fd);
+// Removes the file at path unless a process holds a lock on it; true when it was removed.
+bool removeUnlessLocked(const QString& path);
+
 // Writes all of data; false on any error.
 bool writeAll(int fd, const char* data, qint64 size);
 // Reads up to size bytes, retrying after interruptions; -1 on error, 0 at the end.

@@ -20,7 +20,8 @@ voidpf ZCALLBACK openChannel(voidpf opaque, const void* filename, int mode) {
     Channel* channel = channelOf(opaque);
     const QString path = QFile::decodeName(static_cast<const char*>(filename));
     channel->writable = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
-    channel->fd = channel->writable ? fs::createExclusive(path) : fs::openForReading(path);
+    // A file made by the caller (for a lock held on it) is written through the descriptor given.
+    if (!channel->fd.valid()) channel->fd = channel->writable ? fs::createExclusive(path) : fs::openForReading(path);
     if (!channel->fd.valid()) {
         noteFailure(channel, fs::lastError());
         return nullptr;

@@ -30,7 +30,8 @@ struct UnzCloser {
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 using UnzHandle = std::unique_ptr<void, UnzCloser>;
 
-// Creates a new archive file at path (nothing may exist there). The channel must outlive the handle.
+// Creates a new archive file at path (nothing may exist there), or, when the channel holds a
+// descriptor already, writes the archive through it. The channel must outlive the handle.
 ZipHandle createZip(const QString& path, Channel& channel);
 // Opens an archive for reading; empty when the file is missing or holds no ZIP directory.
 UnzHandle openUnzip(const QString& path, Channel& channel);

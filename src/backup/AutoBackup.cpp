@@ -30,13 +30,13 @@ void recordTodaysBackup(Settings& settings) {
 void runAfterSaveBackup(ClinicRecords& records) {
     // The archive reads the committed file inside a read transaction of its own, so the database
     // stays open.
-    if (automaticBackupAt(records.settings(), "2")) makeBackupArchive(records);
+    if (automaticBackupAt(records.settings(), "2")) makeBackupArchive(records, BackupStart::Automatic);
 }
 
 void runExitBackupIfDue(ClinicRecords& records) {
     Settings settings = records.settings();
     if (!dailyBackupDue(settings, "0")) return;
-    if (!makeBackupArchive(records)) return;
+    if (!makeBackupArchive(records, BackupStart::Automatic)) return;
     recordTodaysBackup(settings);
 }
 
@@ -45,7 +45,7 @@ void runStartOfDayBackupSteps(ClinicRecords& records) {
     const QString folder = settings.read(settingkeys::databaseSection, settingkeys::backupFolder);
     if (!folder.isEmpty()) warnAboutBackupSize(folder, archive::folderSize(folder));
     if (!dailyBackupDue(settings, "1")) return;
-    if (!makeBackupArchive(records)) return;
+    if (!makeBackupArchive(records, BackupStart::Automatic)) return;
     recordTodaysBackup(settings);
 }
 

@@ -22,4 +22,7 @@ void runStartOfDayBackupSteps(ClinicRecords& records);
 // For start-up, before the database is opened: completes or undoes a restore that a crash cut short.
 void recoverInterruptedRestore(ClinicRecords& records);
 
+// For start-up: removes from the backup folder the temporary archives of backups that were killed.
+void removeAbandonedBackupFiles(ClinicRecords& records);
+
 }  // namespace qarn

@@ -54,18 +54,27 @@ archive::ProgressFunction ProgressWindow::callback() {
     };
 }
 
-bool makeBackupArchive(ClinicRecords& records) {
+bool makeBackupArchive(ClinicRecords& records, BackupStart start) {
     const QString folder = records.settings().read(settingkeys::databaseSection, settingkeys::backupFolder);
+    archive::ArchiveResult result;
     // An empty setting would otherwise name the file system's root.
-    bool ok = !folder.isEmpty();
-    if (ok) {
+    if (folder.isEmpty()) {
+        result.error = archive::ArchiveError::BackupFolderMissing;
+    } else {
         const QString path = archive::archiveFilePath(folder, dateTimeText(currentDateTime()));
         ProgressWindow progress(QStringLiteral("正在备份数据，请稍候……"));
         archive::ArchiveOptions options;
         options.progress = progress.callback();
-        ok = archive::archiveDataFolder(QDir::cleanPath(records.dataDirectory), path, options).ok();
+        result = archive::archiveDataFolder(QDir::cleanPath(records.dataDirectory), path, options);
     }
-    if (ok) return true;
+    if (result.ok()) return true;
+    qWarning().noquote() << "backup failed:" << folder << archive::errorName(result.error) << result.detail;
+    if (start == BackupStart::Manual) {
+        // The person who pressed the button is there to choose another folder.
+        showError(QStringLiteral("手动备份数据失败，请检查设置的自动备份目录是否存在，或重新设置备份目录。"),
+                  QStringLiteral("错误"));
+        return false;
+    }
     showError(QStringLiteral("自动备份数据失败，请检查设置的自动备份目录是否存在，或重新设置备份目录。"),
               QStringLiteral("错误"));
     endProgram(0);
@@ -82,6 +91,20 @@ bool warnAboutBackupSize(const QString& backupFolder, std::optional<qint64> byte
     QTimer::singleShot(waitMilliseconds, &wait, &QEventLoop::quit);
     wait.exec();
     return true;
+}
+
+bool restoreDataFolder(ClinicRecords& records, const QString& archivePath) {
+    archive::RestoreResult result;
+    {
+        ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
+        archive::RestoreOptions options;
+        options.progress = progress.callback();
+        options.databaseRefusal = [&records](const QString& path) { return records.store().refusalOfOutsideFile(path); };
+        result = archive::restoreArchive(archivePath, QDir::cleanPath(records.dataDirectory), options);
+    }
+    if (!result.ok())
+        qWarning().noquote() << "restore refused:" << archivePath << archive::errorName(result.error) << result.detail;
+    return result.ok();
 }
 
 bool reopenDatabase(ClinicRecords& records) {
@@ -114,6 +137,11 @@ void restartProgram() {
 
 void recoverInterruptedRestore(ClinicRecords& records) {
     archive::recoverInterruptedRestore(QDir::cleanPath(records.dataDirectory));
+}
+
+void removeAbandonedBackupFiles(ClinicRecords& records) {
+    const QString folder = records.settings().read(settingkeys::databaseSection, settingkeys::backupFolder);
+    if (!folder.isEmpty()) archive::removeAbandonedTemporaries(folder);
 }
 
 }  // namespace qarn

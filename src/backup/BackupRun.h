@@ -9,13 +9,21 @@ namespace qarn {
 
 struct ClinicRecords;
 
+enum class BackupStart { Automatic, Manual };
+
 // Writes the data folder into <备份目录>/qarn病例管理数据<now>.zip. On failure shows the backup
-// failure box and ends the program; returns false only when that end came back (under a test).
-bool makeBackupArchive(ClinicRecords& records);
+// failure box; an automatic backup then ends the program, so that the failure is noticed, while a
+// backup someone just asked for leaves the program running. Returns whether the archive was made.
+bool makeBackupArchive(ClinicRecords& records, BackupStart start);
 
 // The size warning for a backup folder of that many bytes (none when unknown): a box, the folder
 // opened, then a wait with the interface running. Returns whether it warned.
 bool warnAboutBackupSize(const QString& backupFolder, std::optional<qint64> bytes, int waitMilliseconds = 10000);
+
+// Replaces the data folder with the archive's contents; the database must be closed. An archive
+// whose database brings anything beyond the program's tables and indexes is refused. The reason of
+// a failure goes to the log; the caller tells the user.
+bool restoreDataFolder(ClinicRecords& records, const QString& archivePath);
 
 // Re-opens the database after a backup; a failure shows its message and ends the program.
 bool reopenDatabase(ClinicRecords& records);

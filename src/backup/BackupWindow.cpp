@@ -1,6 +1,5 @@
 #include "backup/BackupWindow.h"
 
-#include "archive/DataRestore.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "records/ClinicSettings.h"
@@ -46,14 +45,18 @@ const QString backupDialogName = QStringLiteral("通用对话框_备份文件");
 constexpr QSize buttonSize(180, 56);
 
 bool askWarning(const QString& text, const QString& title, MessageIcon icon) {
-    return showMessage({text, title, icon, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;
+    return confirmDestruction(text, title, icon);
 }
 
 }  // namespace
 
 BackupWindow::BackupWindow(ClinicRecords& records, QWidget* parent) : QDialog(parent), records_(records) {
     setObjectName(QStringLiteral("BackupWindow"));
-    setWindowTitle(QString());
+    // No title text. An empty title would be replaced by the program's name on its way to the window
+    // manager, so the title is a single blank.
+    setWindowTitle(QStringLiteral(" "));
+    // No title to read out, so a screen reader says what the menu item that opens it says.
+    setAccessibleName(QStringLiteral("数据备份还原设置"));
     buildControls();
 
     Settings settings = records_.settings();
@@ -198,7 +201,7 @@ void BackupWindow::momentChosen(int index) {
 }
 
 void BackupWindow::backUpNow() {
-    if (!makeBackupArchive(records_)) return;
+    if (!makeBackupArchive(records_, BackupStart::Manual)) return;
     showInformation(QStringLiteral("备份成功！"), QStringLiteral("恭喜"));
 }
 
@@ -209,16 +212,8 @@ void BackupWindow::restoreBackup() {
                                                       .startFolder = startFolder,
                                                       .filter = zipFilter});
     if (!choice) return;
-    const QString archivePath = *choice;
     records_.close();
-    archive::RestoreResult result;
-    {
-        ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
-        archive::RestoreOptions options;
-        options.progress = progress.callback();
-        result = archive::restoreArchive(archivePath, QDir::cleanPath(records_.dataDirectory), options);
-    }
-    if (!result.ok()) {
+    if (!restoreDataFolder(records_, *choice)) {
         showMessage({QStringLiteral("还原失败！"), QStringLiteral("抱歉"), MessageIcon::Error, MessageButtons::Ok, true});
         endProgram(0);
         return;

@@ -2,9 +2,7 @@
 
 #include "records/ClinicSettings.h"
 #include "records/CaseInfoText.h"
-#include "records/CaseStore.h"
 #include "records/ClinicRecords.h"
-#include "records/PatientStore.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
@@ -59,16 +57,16 @@ CaseInfoWindow::CaseInfoWindow(ClinicRecords& records, const QString& medicalRec
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     placeWindow(*this, QSize(1429, 727));
 
-    const StoreResult<Patient> patient = records.store().findPatient(medicalRecordId);
-    if (!patient) {
-        qWarning().noquote() << patient.error();
+    const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
+    const StoreResult<QString> text = records.store().caseInfoText(clinic, medicalRecordId, caseKey);
+    if (!text) {
+        qWarning().noquote() << text.error();
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         closedWhileOpening_ = true;
         reject();
         return;
     }
-    const QString clinic = records.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
-    contentText_ = composeCaseInfoText(clinic, *patient, records.store().findCase(caseKey).asOptional());
+    contentText_ = *text;
     // The box shows line breaks; the text itself keeps "\r\n" for the clipboard.
     QString shown = contentText_;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

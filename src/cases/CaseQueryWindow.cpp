@@ -229,7 +229,8 @@ void CaseQueryWindow::deleteCase() {
                         QStringLiteral("提示"));
         return;
     }
-    if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
+    if (!confirmDestruction(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"), MessageIcon::Question,
+                            MessageButtons::YesNo)) return;
     const auto own = follower_.ownChange();
     const StoreStatus deleted = records_.store().deleteCase(chosen->caseKey);
     if (deleted.notFound()) {

@@ -206,7 +206,8 @@ void CaseViewWindow::deleteCase() {
         closeViewer();
         return;
     }
-    if (!askYesNo(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"))) return;
+    if (!confirmDestruction(QStringLiteral("是否删除本条患者病例？"), QStringLiteral("提示"), MessageIcon::Question,
+                            MessageButtons::YesNo)) return;
     const auto own = follower_.ownChange();
     const StoreStatus deleted = item < visitKeys_.size()
                                     ? records_.store().deleteCase(visitKeys_[item])

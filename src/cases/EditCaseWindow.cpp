@@ -11,6 +11,7 @@
 #include "ui/CaseFormControls.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
@@ -62,6 +63,7 @@ void EditCaseWindow::buildControls() {
     hour_ = makeControl<QComboBox>(this, QStringLiteral("组合框_小时"), QStringLiteral("小时"));
     minute_ = makeControl<QComboBox>(this, QStringLiteral("组合框_分钟"), QStringLiteral("分钟"));
     age_ = makeControl<QComboBox>(this, QStringLiteral("组合框_年龄"), QStringLiteral("年龄"));
+    for (QComboBox* list : {doctor_, hour_, minute_, age_}) makeEnterMoveOn(*list);
     installDateEditCheck(*visitDate_, DateBoxKind::Date);
 
     auto* top = new QHBoxLayout;
@@ -122,6 +124,7 @@ void EditCaseWindow::buildControls() {
 void EditCaseWindow::prepare() {
     const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
+    setAccessibleName(windowTitle());
 
     hour_->addItems(numberTexts(0, 23));
     minute_->addItems(numberTexts(0, 59));

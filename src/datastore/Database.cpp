@@ -1,5 +1,7 @@
 #include "datastore/Database.h"
 
+#include "datastore/KnownSchema.h"
+
 #include <sqlite3.h>
 
 #include <QRegularExpression>
@@ -189,7 +191,7 @@ bool Database::open(const QString& fileName, bool create) {
     // Every commit reaches the disk before the program goes on; the rollback journal stays. EXTRA
     // also syncs the folder once the journal is deleted: under FULL a power cut could bring the
     // journal back and have the next opening roll back a commit that had been reported done.
-    if (sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!refuseSchemaCode(db) || sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }

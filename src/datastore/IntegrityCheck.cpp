@@ -1,81 +1,27 @@
 #include "datastore/IntegrityCheck.h"
 
+#include "datastore/YieldingWorker.h"
+
 #include <sqlite3.h>
 
 #include <QMetaObject>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
 #include <thread>
-
-#if defined(Q_OS_LINUX)
-#include <sys/resource.h>
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <windows.h>
-#endif
 
 namespace qarn {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// After a write made the check let go, it starts again once writes have paused this long.
-constexpr auto quietTime = std::chrono::seconds(2);
 // A commit holds the file for a moment; the check waits that long for it before starting again.
 constexpr int lockWaitMilliseconds = 1000;
 
-void lowerThisThreadsPriority() {
-#if defined(Q_OS_LINUX)
-    // On Linux the nice value belongs to the thread, so only the check runs behind the windows.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-#elif defined(Q_OS_WIN)
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
-#endif
-}
-
 }  // namespace
 
-struct BackgroundIntegrityCheck::Worker {
+struct BackgroundIntegrityCheck::Worker : YieldingWorker {
     enum class Pass { Intact, Damaged, Failed, Again };
 
     QByteArray path;
     std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;
-    // Guarded by mutex.
-    bool stop = false;
-    sqlite3* reading = nullptr;
-    Clock::time_point lastLetGo;
-
-    // Called by the program's connection when a write finds the file locked.
-    void letGo() {
-        std::lock_guard lock(mutex);
-        lastLetGo = Clock::now();
-        if (reading) sqlite3_interrupt(reading);
-    }
-
-    void requestStop() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-            if (reading) sqlite3_interrupt(reading);
-        }
-        wake.notify_all();
-    }
-
-    // False when stopped while waiting.
-    bool waitUntilWritesPause() {
-        std::unique_lock lock(mutex);
-        while (!stop) {
-            const Clock::time_point pausedEnough = lastLetGo + quietTime;
-            if (Clock::now() >= pausedEnough) return true;
-            wake.wait_until(lock, pausedEnough);
-        }
-        return false;
-    }
 
     static Pass passOf(int result) {
         switch (result & 0xFF) {
@@ -98,13 +44,9 @@ struct BackgroundIntegrityCheck::Worker {
             return Pass::Failed;
         }
         sqlite3_busy_timeout(db, lockWaitMilliseconds);
-        {
-            std::lock_guard lock(mutex);
-            if (stop) {
-                sqlite3_close(db);
-                return Pass::Failed;
-            }
-            reading = db;
+        if (!setWorking(db)) {
+            sqlite3_close(db);
+            return Pass::Failed;
         }
         Pass pass = Pass::Failed;
         sqlite3_stmt* check = nullptr;
@@ -120,12 +62,8 @@ struct BackgroundIntegrityCheck::Worker {
             pass = passOf(result);
         }
         sqlite3_finalize(check);
-        {
-            std::lock_guard lock(mutex);
-            reading = nullptr;
-            // Locked out by a long write: wait for a pause as after a request to let go.
-            if (pass == Pass::Again && lastLetGo < Clock::now()) lastLetGo = Clock::now();
-        }
+        // Locked out by a long write: wait for a pause as after a request to let go.
+        doneWorking(pass == Pass::Again);
         sqlite3_close(db);
         return pass;
     }

@@ -1,5 +1,8 @@
 #include "datastore/Schema.h"
 
+#include "datastore/KnownSchema.h"
+
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -134,11 +137,20 @@ const std::vector<TableSchema>& programTables() {
 
 bool openDatabaseFile(Database& database, const QString& fileName) {
     database.close();
-    if (fileName.isEmpty() || QFileInfo(fileName).isDir() || !mayBeDatabase(fileName)) return false;
-    // The check runs before anything could write: a damaged file is refused as it is.
-    if (database.open(fileName, true) && passesOpeningCheck(database, fileName)) return true;
-    database.close();
-    return false;
+    const auto refuse = [&database, &fileName](const QString& reason) {
+        qWarning().noquote() << "database file refused:" << fileName << reason;
+        database.close();
+        return false;
+    };
+    if (fileName.isEmpty() || QFileInfo(fileName).isDir()) return refuse(QStringLiteral("no file name"));
+    if (!mayBeDatabase(fileName)) return refuse(QStringLiteral("not an SQLite database"));
+    // The checks run before anything could write: a damaged file, or one that brings more than the
+    // program's tables and indexes, is refused as it is.
+    if (!database.open(fileName, true)) return refuse(QStringLiteral("cannot be opened"));
+    if (!passesOpeningCheck(database, fileName)) return refuse(QStringLiteral("fails the opening check"));
+    const QString unknown = unknownSchemaObject(database.handle());
+    if (!unknown.isEmpty()) return refuse(unknown);
+    return true;
 }
 
 QString createMissingTables(Database& database) {

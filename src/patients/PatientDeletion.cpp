@@ -11,11 +11,7 @@ namespace qarn {
 namespace {
 
 bool confirm(const QString& text, const QString& title) {
-    MessageRequest request;
-    request.text = text;
-    request.title = title;
-    request.buttons = MessageButtons::OkCancel;
-    return showMessage(request) == MessageAnswer::Ok;
+    return confirmDestruction(text, title, MessageIcon::Information);
 }
 
 }  // namespace

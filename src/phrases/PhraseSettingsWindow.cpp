@@ -69,8 +69,8 @@ void PhraseSettingsWindow::buildControls() {
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->setColumnWidth(PhraseListModel::NumberColumn, 100);
     list_->setColumnWidth(PhraseListModel::BodyPartColumn, 200);
+    // The phrase column keeps its width; a wider list leaves the room after it empty.
     list_->setColumnWidth(PhraseListModel::PhraseColumn, 1024);
-    list_->horizontalHeader()->setStretchLastSection(true);
 
     auto* addButton = makeEnterButton(this, QStringLiteral("按钮_添加"), QStringLiteral("添加"), buttonSize);
     auto* deleteButton = makeEnterButton(this, QStringLiteral("按钮_删除"), QStringLiteral("删除"), buttonSize);
@@ -161,7 +161,7 @@ void PhraseSettingsWindow::deletePhrase() {
         list_->setFocus();
         return;
     }
-    if (!askOkCancel(QStringLiteral("您确定要删除本条数据吗？"), QStringLiteral("询问"))) return;
+    if (!confirmDestruction(QStringLiteral("您确定要删除本条数据吗？"), QStringLiteral("询问"))) return;
     const StoreStatus deleted = records_.store().deletePhrase(category(), rows_->keyAt(row));
     if (deleted.notFound()) {
         showError(QStringLiteral("跳到相应字段失败，无法删除。"), QStringLiteral("信息："));
@@ -178,8 +178,8 @@ void PhraseSettingsWindow::deletePhrase() {
 
 void PhraseSettingsWindow::clearAllPhrases() {
     const QString warning = QStringLiteral("警告");
-    if (!askOkCancel(QStringLiteral("确定要清空当前全部短语吗？"), warning)) return;
-    if (!askOkCancel(QStringLiteral("再次确认，您真的要清空当前全部的快捷短语吗？"), warning)) return;
+    if (!confirmDestruction(QStringLiteral("确定要清空当前全部短语吗？"), warning)) return;
+    if (!confirmDestruction(QStringLiteral("再次确认，您真的要清空当前全部的快捷短语吗？"), warning)) return;
     const PhraseClearing cleared = records_.store().clearAllPhrases();
     if (!cleared.ok()) {
         qWarning().noquote() << cleared.error;

@@ -1,55 +1,77 @@
 #include "platform/Sound.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/SoundOutput.h"
+
+#include <QDeadlineTimer>
+#include <optional>
+#include <utility>
 
 namespace qarn {
 namespace {
-std::function<void(const QString&, bool)>& testHandler() {
-    static std::function<void(const QString&, bool)> handler;
-    return handler;
+
+struct WaitingCue {
+    QString path;
+    bool loop = false;
+    QDeadlineTimer dropAt;
+};
+
+struct SoundState {
+    std::function<void(const QString&, bool)> testHandler;
+    SoundOutput* output = nullptr;
+    bool outputMissing = false;
+    std::optional<WaitingCue> waiting;
+};
+
+SoundState& state() {
+    static SoundState sound;
+    return sound;
 }
-// One effect at a time, as the program only ever plays one cue at once. The application owns
-// it: an effect still alive when the exit handlers run, after the application, aborts the
-// program inside its destructor. The pointer only watches it and clears itself.
-QPointer<QSoundEffect>& currentEffect() {
-    static QPointer<QSoundEffect> effect;
-    return effect;
-}
+
 }  // namespace
 
-void playSoundFile(const QString& path, bool loop) {
-    if (testHandler()) {
-        testHandler()(path, loop);
+void playSoundFile(const QString& path, bool loop, int dropAfterMs) {
+    SoundState& sound = state();
+    if (sound.testHandler) {
+        sound.testHandler(path, loop);
         return;
     }
-    // Without an application there is no one to end the sound in time, and no event loop to play it.
-    if (!QCoreApplication::instance()) return;
-    QPointer<QSoundEffect>& effect = currentEffect();
-    if (!effect) {
-        QCoreApplication* application = QCoreApplication::instance();
-        effect = new QSoundEffect(application);
-        // Gone while the application is still whole; being its child covers an end without exec().
-        QObject::connect(application, &QCoreApplication::aboutToQuit, effect, &QObject::deleteLater);
+    if (sound.output) {
+        sound.output->play(path, loop);
+        return;
     }
-    effect->stop();
-    effect->setSource(QUrl::fromLocalFile(path));
-    effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    effect->play();
+    if (sound.outputMissing) return;
+    // As with the player, a newer cue takes the place of the one before.
+    sound.waiting = WaitingCue{path, loop,
+                               dropAfterMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(dropAfterMs)};
 }
 
 void stopSound() {
-    if (testHandler()) {
-        testHandler()(QString(), false);
+    SoundState& sound = state();
+    if (sound.testHandler) {
+        sound.testHandler(QString(), false);
         return;
     }
-    if (currentEffect()) currentEffect()->stop();
+    sound.waiting.reset();
+    if (sound.output) sound.output->stop();
+}
+
+void setSoundOutput(SoundOutput* output) {
+    SoundState& sound = state();
+    sound.output = output;
+    sound.outputMissing = output == nullptr;
+    const std::optional<WaitingCue> waiting = std::exchange(sound.waiting, std::nullopt);
+    if (output && waiting && !waiting->dropAt.hasExpired()) output->play(waiting->path, waiting->loop);
 }
 
 void setSoundForTesting(std::function<void(const QString&, bool)> handler) {
-    testHandler() = std::move(handler);
+    state().testHandler = std::move(handler);
+}
+
+void clearSoundOutputForTesting() {
+    SoundState& sound = state();
+    sound.output = nullptr;
+    sound.outputMissing = false;
+    sound.waiting.reset();
 }
 
 }  // namespace qarn

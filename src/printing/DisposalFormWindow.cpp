@@ -12,6 +12,7 @@
 #include "ui/CaseFormControls.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
@@ -75,6 +76,7 @@ void DisposalFormWindow::buildControls() {
     department_->setObjectName(QStringLiteral("组合框_科室"));
     department_->setEditable(true);
     department_->addItems(departmentNames());
+    makeEnterMoveOn(*department_);
     visitTime_ = new QLineEdit(this);
     visitTime_->setObjectName(QStringLiteral("编辑框_就诊日期"));
 

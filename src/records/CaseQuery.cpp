@@ -1,6 +1,7 @@
 #include "records/CaseQuery.h"
 
 #include "datastore/Database.h"
+#include "datastore/KnownSchema.h"
 #include "datastore/TableCursor.h"
 #include "records/CaseRecord.h"
 #include "records/Patient.h"
@@ -19,10 +20,6 @@ namespace {
 // constant, so that the query below and the index of the other forms name the same condition.
 const QString storedFormPattern =
     QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
-
-// Visit times in any other form (written by another program, or none at all). They are few, so
-// an index of them alone lets the custom range judge them one by one without reading every case.
-const QString otherFormsIndex = QStringLiteral("visit_date_other_forms");
 
 // Columns are addressed by ordinal, as the cursor does, so the SQL names the column found at that
 // place in the table's own declaration.
@@ -103,18 +100,6 @@ QString storedDayText(const QDate& day) {
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-// Made once per database; when it cannot be made (a read-only file) the query reads every visit time.
-void makeOtherFormsIndex(Database& database, const CaseColumns& columns) {
-    Statement* exists =
-        database.cachedStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
-    if (!exists || !exists->bind(1, otherFormsIndex)) return;
-    const bool made = exists->step();
-    exists->reset();
-    if (made || database.inTransaction()) return;
-    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 NOT GLOB %4")
-                      .arg(otherFormsIndex, columns.table, columns.visitDate, storedFormPattern));
-}
-
 QString placeholders(int count) {
     QStringList marks;
     for (int i = 1; i <= count; ++i) marks.append(QStringLiteral("?%1").arg(i));
@@ -149,6 +134,13 @@ QString visitPrefixOf(QueryPeriod period, const QDate& today) {
     return {};
 }
 
+QString otherFormsIndexStatement(TableCursor& cursor, Database& database) {
+    const std::optional<CaseColumns> columns = selectCases(cursor, database);
+    if (!columns) return {};
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 NOT GLOB %4")
+        .arg(visitDateOtherFormsIndex, columns->table, columns->visitDate, storedFormPattern);
+}
+
 std::optional<CaseQueryRows> casesWithVisitPrefix(TableCursor& cursor, Database& database, const QString& prefix) {
     const std::optional<CaseColumns> columns = selectCases(cursor, database);
     if (!columns) return std::nullopt;
@@ -167,7 +159,6 @@ std::optional<CaseQueryRows> casesVisitedBetween(TableCursor& cursor, Database& 
     const std::optional<CaseColumns> columns = selectCases(cursor, database);
     if (!columns) return std::nullopt;
     if (!first.isValid() || !last.isValid() || first > last) return CaseQueryRows{};
-    makeOtherFormsIndex(database, *columns);
 
     // Visit times of the stored form compare as their days do: a range of the index jiuzhengriqi,
     // each hit still read as a date-time. Every other form is read the way the date texts read it.

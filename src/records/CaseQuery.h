@@ -26,6 +26,12 @@ struct CaseQueryRows {
     std::vector<int> recordNos;
 };
 
+// The index of the visit times in any other form than the stored one (written by another program,
+// or none at all), for IdleIndexBuild. They are few, so with it the custom range judges them one by
+// one without reading every case; without it, it reads every visit time. Empty when `cases` cannot
+// be read; leaves the shared cursor on `cases`.
+QString otherFormsIndexStatement(TableCursor& cursor, Database& database);
+
 // The cases whose stored visit time begins with the prefix, compared as text. Leaves the shared
 // cursor re-opened on `cases`; nullopt when the table cannot be selected or read.
 std::optional<CaseQueryRows> casesWithVisitPrefix(TableCursor& cursor, Database& database, const QString& prefix);

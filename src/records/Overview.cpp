@@ -1,6 +1,7 @@
 #include "records/Overview.h"
 
 #include "datastore/Database.h"
+#include "datastore/KnownSchema.h"
 #include "datastore/Settings.h"
 #include "datastore/SettingsKeys.h"
 #include "datastore/TableCursor.h"
@@ -19,18 +20,6 @@ std::optional<std::int64_t> countOf(Database& database, const QString& sql) {
     return value;
 }
 
-// Counting the men reads only this index instead of every patient's row. Made once per database;
-// when it cannot be made (a read-only file) the count reads the table.
-void makeGenderIndex(Database& database, const QString& table, const QString& gender) {
-    Statement* exists =
-        database.cachedStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
-    if (!exists || !exists->bind(1, QStringLiteral("patient_info_gender"))) return;
-    const bool made = exists->step();
-    exists->reset();
-    if (made || database.inTransaction()) return;
-    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patient_info_gender ON %1 (%2)").arg(table, gender));
-}
-
 }  // namespace
 
 std::optional<RecordCounts> countRecords(TableCursor& cursor, Database& database) {
@@ -43,11 +32,19 @@ std::optional<RecordCounts> countRecords(TableCursor& cursor, Database& database
     const std::int64_t cases = cursor.count();
     const QString table = sqlIdentifier(tableNameOf(PatientInfoTable));
     const QString gender = sqlIdentifier(names.at(patientcolumn::gender - 1));
-    makeGenderIndex(database, table, gender);
     const std::optional<std::int64_t> male =
         countOf(database, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = 0").arg(table, gender));
     if (!male) return std::nullopt;
     return RecordCounts{patients, *male, cases};
+}
+
+QString genderIndexStatement(TableCursor& cursor, Database& database) {
+    if (!selectTable(cursor, database, PatientInfoTable)) return {};
+    const QStringList names = cursor.columnNames();
+    if (names.size() < patientcolumn::gender) return {};
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(patientGenderIndex, sqlIdentifier(tableNameOf(PatientInfoTable)),
+             sqlIdentifier(names.at(patientcolumn::gender - 1)));
 }
 
 QString overviewClinicBlock(const Settings& settings) {

@@ -21,6 +21,10 @@ struct RecordCounts {
 // Counted by the database; nullopt when a table cannot be read. Leaves the shared cursor on `cases`.
 std::optional<RecordCounts> countRecords(TableCursor& cursor, Database& database);
 
+// The index that lets the count of the men read only the gender column, for IdleIndexBuild; empty
+// when patient_info cannot be read. Leaves the shared cursor on `patient_info`.
+QString genderIndexStatement(TableCursor& cursor, Database& database);
+
 // 【诊所机构信息】 and one line for each clinic setting that is not empty; empty when none is set.
 QString overviewClinicBlock(const Settings& settings);
 

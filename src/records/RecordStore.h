@@ -47,10 +47,15 @@ public:
     // Announces on RecordEvents what another program changed in the same records since the last
     // look (called when the program becomes active and on a light timer).
     virtual void checkForOutsideChanges() = 0;
-    // Starts the slow full check of the stored data behind the working program, where the store
-    // has one; when it finds damage, after which every write fails, `damaged` is called on this
-    // thread with the message to show.
+    // Starts, behind the working program, the slow full check of the stored data where the store
+    // was too large to be checked in full at opening, and after it the build of what only speeds
+    // queries up. When the check finds damage, after which every write fails, `damaged` is called
+    // on this thread with the message to show, and nothing is built. The work ends with `owner`.
     virtual void startBackgroundCheck(QObject* owner, std::function<void(const QString& message)> damaged) = 0;
+    // Why a store file from outside (a backup being restored) may not become this store: anything
+    // beyond the store's own tables and indexes, named, since it could run code on the store's
+    // writes; also when the file cannot be read. Empty when it may.
+    virtual QString refusalOfOutsideFile(const QString& fileName) = 0;
 
     // --- Patients
     // The next page of the patient list from list position `next` (from 1) on, advancing it.
@@ -88,6 +93,10 @@ public:
     virtual StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) = 0;
     virtual StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) = 0;
     virtual StoreResult<CaseRecord> findCase(RecordKey key) = 0;
+    // The case information text of the patient and, when found, of the case with that key; the
+    // ages as stored, read as text. Fails NotFound without the patient.
+    virtual StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
+                                              RecordKey caseKey) = 0;
     // The patient's case added last, whatever its visit date; nothing when there is none.
     virtual StoreResult<std::optional<CaseRecord>> lastAddedCase(const QString& medicalRecordId) = 0;
     virtual StoreResult<RecordKey> addCase(const CaseRecord& record) = 0;

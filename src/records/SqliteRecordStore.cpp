@@ -1,15 +1,21 @@
 #include "records/SqliteRecordStore.h"
 
 #include "datastore/Database.h"
+#include "datastore/IdleIndexBuild.h"
 #include "datastore/IntegrityCheck.h"
+#include "datastore/KnownSchema.h"
 #include "datastore/Schema.h"
 #include "datastore/TableCursor.h"
 #include "datastore/TextSearchIndex.h"
+#include "records/CaseInfoText.h"
+#include "records/CaseQuery.h"
 #include "records/CaseStore.h"
+#include "records/Overview.h"
 #include "records/PatientStore.h"
 #include "records/RecordEvents.h"
 #include "records/TemplateExchange.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
@@ -96,12 +102,34 @@ void SqliteRecordStore::checkForOutsideChanges() {
 }
 
 void SqliteRecordStore::startBackgroundCheck(QObject* owner, std::function<void(const QString&)> damaged) {
+    if (!database_.isOpen()) return;
+    if (QFileInfo(fileName_).size() <= fullOpeningCheckBytes) {
+        buildIndexesInIdleTime(owner);
+        return;
+    }
     auto* check = new BackgroundIntegrityCheck(database_, owner);
     QObject::connect(check, &BackgroundIntegrityCheck::finished, owner,
-                     [damaged = std::move(damaged)](BackgroundIntegrityCheck::Result result) {
-                         if (result == BackgroundIntegrityCheck::Result::Damaged && damaged) damaged(damagedDatabaseMessage);
+                     [this, owner, damaged = std::move(damaged)](BackgroundIntegrityCheck::Result result) {
+                         if (result == BackgroundIntegrityCheck::Result::Damaged) {
+                             if (damaged) damaged(damagedDatabaseMessage);
+                             return;
+                         }
+                         buildIndexesInIdleTime(owner);
                      });
-    QTimer::singleShot(0, check, [check] { check->start(); });
+    check->start();
+}
+
+QString SqliteRecordStore::refusalOfOutsideFile(const QString& fileName) {
+    return unknownSchemaObjectOfFile(fileName);
+}
+
+// The indexes that only speed queries up are built after the check, so that the two never
+// compete for the file.
+void SqliteRecordStore::buildIndexesInIdleTime(QObject* owner) {
+    const QStringList statements{otherFormsIndexStatement(cursor_, database_),
+                                 genderIndexStatement(cursor_, database_)};
+    auto* build = new IdleIndexBuild(database_, owner);
+    build->start(statements);
 }
 
 // --- Patients
@@ -215,6 +243,13 @@ StoreResult<CaseRecord> SqliteRecordStore::findCase(RecordKey key) {
     std::optional<CaseRecord> found = readCaseWithRowid(cursor_, database_, key);
     if (found) return std::move(*found);
     return StoreResult<CaseRecord>::failed(failure(QStringLiteral("no case %1").arg(key)), StoreFailure::NotFound);
+}
+
+StoreResult<QString> SqliteRecordStore::caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
+                                                     RecordKey caseKey) {
+    std::optional<QString> text = readCaseInfoText(cursor_, database_, clinicShortName, medicalRecordId, caseKey);
+    if (text) return std::move(*text);
+    return StoreResult<QString>::failed(failure(QStringLiteral("no patient ") + medicalRecordId), StoreFailure::NotFound);
 }
 
 StoreResult<std::optional<CaseRecord>> SqliteRecordStore::lastAddedCase(const QString& medicalRecordId) {

@@ -28,6 +28,7 @@ public:
     void close() override;
     void checkForOutsideChanges() override;
     void startBackgroundCheck(QObject* owner, std::function<void(const QString& message)> damaged) override;
+    QString refusalOfOutsideFile(const QString& fileName) override;
 
     StoreResult<PatientListRows> nextPatientPage(int& next) override;
     StoreResult<PatientListRows> searchPatients(const QString& text, PatientSearchMode mode) override;
@@ -49,6 +50,8 @@ public:
     StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) override;
     StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) override;
     StoreResult<CaseRecord> findCase(RecordKey key) override;
+    StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
+                                      RecordKey caseKey) override;
     StoreResult<std::optional<CaseRecord>> lastAddedCase(const QString& medicalRecordId) override;
     StoreResult<RecordKey> addCase(const CaseRecord& record) override;
     StoreStatus editCase(RecordKey key, const CaseRecord& record) override;
@@ -92,6 +95,7 @@ private:
     RecordKey addedKey() const;
     // Takes the current data_version as seen, so that only later changes count as another program's.
     void takeDataVersion();
+    void buildIndexesInIdleTime(QObject* owner);
 
     Database& database_;
     TableCursor& cursor_;

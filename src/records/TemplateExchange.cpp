@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
@@ -24,8 +25,6 @@ namespace qarn {
 namespace {
 
 const QString templateTable = QStringLiteral("case_templates");
-// A value longer than this in a chosen file is refused, whatever its column.
-constexpr int longestImportedValue = 1 << 20;
 
 // Ordinals (from 0) of the columns an exchange copies: the nine case texts and the title.
 constexpr std::array<int, 10> copiedColumns{0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
@@ -86,6 +85,20 @@ QString insertSql(const QStringList& names) {
     for (std::size_t i = 0; i < copiedColumns.size(); ++i) marks.append(QStringLiteral("?"));
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(sqlIdentifier(templateTable), copiedColumnList(names), marks.join(QStringLiteral(", ")));
+}
+
+// The export writes every column: the ones it does not copy get the empty text, not NULL. The copied
+// columns stand in ascending order, so the values bind in the order of copiedColumns.
+QString exportInsertSql(const QStringList& names) {
+    QStringList columns;
+    QStringList values;
+    for (int column = 0; column < templateColumnCount; ++column) {
+        columns.append(sqlIdentifier(names.at(column)));
+        const bool copied = std::find(copiedColumns.begin(), copiedColumns.end(), column) != copiedColumns.end();
+        values.append(copied ? QStringLiteral("?") : QStringLiteral("''"));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(sqlIdentifier(templateTable), columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
 // A name for the row's rowid that no column of the file hides; empty when every alias is taken.
@@ -223,7 +236,7 @@ CopyResult TemplateExportFile::appendTemplatesOf(Database& program, const CopyPr
     CopyResult result;
     const QStringList names = columnNames(file_.handle());
     if (!file_.isOpen() || names.isEmpty()) return {0, true};
-    const QString insert = insertSql(names);
+    const QString insert = exportInsertSql(names);
     const int total = templateCount(program);
     // Read a batch at a time, so that no read of the program's database stays open meanwhile.
     const QString columns = QStringLiteral(
@@ -295,12 +308,10 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     if (!copyFolder_->isValid()) return Opening::FileFailed;
     const QString copy = copyFolder_->filePath(QStringLiteral("import.db"));
     if (!copyFile(chosenFile, copy)) return Opening::FileFailed;
-    // A file in WAL mode holds its last commits in its companion; without it the rows may be stale.
-    if (isWalDatabase(copy)) {
-        const QString wal = chosenFile + QStringLiteral("-wal");
-        if (!QFileInfo(wal).isFile()) return Opening::TableFailed;
-        if (!copyFile(wal, copy + QStringLiteral("-wal"))) return Opening::FileFailed;
-    }
+    // A file in WAL mode may hold its last commits in its companion; one closed cleanly has none.
+    const QString wal = chosenFile + QStringLiteral("-wal");
+    if (isWalDatabase(copy) && QFileInfo(wal).isFile() && !copyFile(wal, copy + QStringLiteral("-wal")))
+        return Opening::FileFailed;
 
     connection_ = std::make_unique<Connection>();
     const QByteArray path = QFile::encodeName(copy);
@@ -318,10 +329,19 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     const QString rowid = rowidName(names);
     if (names.isEmpty() || rowid.isEmpty()) return Opening::TableFailed;
     selectSql_ = QStringLiteral("SELECT %1 FROM case_templates ORDER BY %2").arg(copiedColumnList(names), rowid);
-    Statement count(db, QStringLiteral("SELECT count(*) FROM case_templates"));
+    // Every row is read once before the import is offered, so that a value beyond the length limit
+    // refuses the file as a whole, naming its row, instead of ending the copy half way.
     Statement read(db, selectSql_);
-    if (!read.isValid() || !count.step()) return Opening::TableFailed;
-    rows_ = count.intValue(0);
+    if (!read.isValid()) return Opening::TableFailed;
+    int rows = 0;
+    while (read.step()) ++rows;
+    if (!read.done()) {
+        if (sqlite3_errcode(db) != SQLITE_TOOBIG) return Opening::TableFailed;
+        close();
+        tooLongRow_ = rows + 1;
+        return Opening::ValueTooLong;
+    }
+    rows_ = rows;
     return Opening::Opened;
 }
 
@@ -363,6 +383,7 @@ void TemplateImportFile::close() {
     copyFolder_.reset();
     selectSql_.clear();
     rows_ = 0;
+    tooLongRow_ = 0;
 }
 
 }  // namespace qarn

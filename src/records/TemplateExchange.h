@@ -20,6 +20,9 @@ QString exchangeFolder();
 // The export file: <folder>/<account>_qarn病例管理系统(病例模板).db.
 QString exportFilePath(const QString& folder, const QString& accountName);
 
+// A row of a chosen file longer than this (its values together) is refused.
+inline constexpr int longestImportedValue = 1 << 20;
+
 // Rows per transaction: one commit per row would take minutes with synchronous writes, and with
 // 1,000 rows the commits' disk flushes still took most of an import of 100,000 templates.
 inline constexpr int exchangeBatchRows = 5000;
@@ -71,7 +74,8 @@ public:
     enum class Opening {
         Opened,
         FileFailed,  // the file cannot be read or copied
-        TableFailed  // not a sound database, or no ordinary table case_templates of sixteen columns
+        TableFailed,  // not a sound database, or no ordinary table case_templates of sixteen columns
+        ValueTooLong  // the row tooLongRow() is longer than longestImportedValue
     };
 
     TemplateImportFile();
@@ -81,6 +85,8 @@ public:
 
     Opening open(const QString& chosenFile);
     int rowCount() const { return rows_; }
+    // The row, counted from 1 in the file's record order, that is too long to import.
+    int tooLongRow() const { return tooLongRow_; }
     // Appends the file's rows, in its record order, to the program's case_templates.
     CopyResult appendTo(Database& program, const CopyProgress& progress = {});
     void close();
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<QTemporaryDir> copyFolder_;
     QString selectSql_;
     int rows_ = 0;
+    int tooLongRow_ = 0;
 };
 
 }  // namespace qarn

@@ -1,6 +1,7 @@
 #include "server/PgRecordStore.h"
 
 #include "datastore/TableCursor.h"
+#include "records/CaseInfoText.h"
 #include "records/RecordEvents.h"
 #include "records/TemplateExchange.h"
 #include "server/ChangeFeed.h"
@@ -112,6 +113,10 @@ void PgRecordStore::announce(const ChangeSet& changes) {
 }
 
 void PgRecordStore::startBackgroundCheck(QObject*, std::function<void(const QString&)>) {}
+
+QString PgRecordStore::refusalOfOutsideFile(const QString& fileName) {
+    return QStringLiteral("%1 is a local data file; the clinic server restores only its own archives").arg(fileName);
+}
 
 StoreResult<std::int64_t> PgRecordStore::patientCount() {
     return server::rowCount(*connection_, QStringLiteral("patient_info"));
@@ -317,6 +322,21 @@ StoreResult<CaseRecord> PgRecordStore::findCase(RecordKey key) {
     }
     caseVersions_[key] = found->stamp.rowVersion;
     return found->record;
+}
+
+StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
+                                                 RecordKey caseKey) {
+    const std::optional<StoredPatient> patient = server::findPatient(*connection_, medicalRecordId);
+    if (!patient) {
+        if (!connection_->isOpen()) return failure<QString>(*connection_);
+        return StoreResult<QString>::failed(QStringLiteral("no patient ") + medicalRecordId, StoreFailure::NotFound);
+    }
+    const std::optional<StoredCase> visit = server::caseById(*connection_, caseKey);
+    if (!visit && !connection_->isOpen()) return failure<QString>(*connection_);
+    // The server keeps every age as a number (a missing one as 0).
+    return composeCaseInfoText(clinicShortName, patient->patient, QString::number(patient->patient.age),
+                               visit ? std::optional<CaseRecord>(visit->record) : std::nullopt,
+                               visit ? QString::number(visit->record.age) : QString());
 }
 
 StoreResult<std::optional<CaseRecord>> PgRecordStore::lastAddedCase(const QString& medicalRecordId) {

@@ -35,6 +35,8 @@ public:
     void checkForOutsideChanges() override;
     // The server checks its own data; nothing runs here.
     void startBackgroundCheck(QObject* owner, std::function<void(const QString& message)> damaged) override;
+    // A local data file never replaces the server's records; the server restores its own archives.
+    QString refusalOfOutsideFile(const QString& fileName) override;
     StoreResult<std::int64_t> patientCount() override;
 
     PgConnection& connection() { return *connection_; }
@@ -62,6 +64,8 @@ public:
     StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) override;
     StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) override;
     StoreResult<CaseRecord> findCase(RecordKey key) override;
+    StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
+                                      RecordKey caseKey) override;
     StoreResult<std::optional<CaseRecord>> lastAddedCase(const QString& medicalRecordId) override;
     StoreResult<RecordKey> addCase(const CaseRecord& record) override;
     StoreStatus editCase(RecordKey key, const CaseRecord& record) override;

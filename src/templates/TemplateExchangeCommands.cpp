@@ -94,6 +94,11 @@ bool importTemplateFile(ClinicRecords& records) {
         case TemplateImportFile::Opening::TableFailed:
             showError(QStringLiteral("打开导入 表 失败。"), infoTitle);
             return false;
+        case TemplateImportFile::Opening::ValueTooLong:
+            showError(QStringLiteral("模板文件第 %1 条数据超过1MB，无法导入，未导入任何数据。")
+                          .arg(file.tooLongRow()),
+                      infoTitle);
+            return false;
     }
     if (file.rowCount() == 0) {
         showInformation(QStringLiteral("导入内容条数为0条，无需导入。"), infoTitle);

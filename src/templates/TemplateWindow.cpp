@@ -136,7 +136,9 @@ void TemplateWindow::editTemplate() {
 
 void TemplateWindow::deleteTemplate() {
     // The question comes first, as it always has; the selection is checked after it.
-    if (!askYesNo(QStringLiteral("是否删除该模板？"), QStringLiteral("删除提示"))) return;
+    if (!confirmDestruction(QStringLiteral("是否删除该模板？"), QStringLiteral("删除提示"), MessageIcon::Question,
+                            MessageButtons::YesNo))
+        return;
     const int row = selectedRow();
     if (row < 0) {
         showInformation(QStringLiteral("请在列表中选择您要删除的模板。"));

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QString>
 
@@ -27,6 +28,14 @@ void nameControlsFromLabels(QWidget& window) {
         if (!control) continue;
         const QString name = nameFromLabel(label->text());
         if (!name.isEmpty()) control->setAccessibleName(name);
+    }
+}
+
+void nameEditParts(QWidget& window) {
+    for (QComboBox* list : window.findChildren<QComboBox*>()) {
+        if (QLineEdit* line = list->lineEdit(); line && !list->accessibleName().isEmpty()) {
+            line->setAccessibleName(list->accessibleName());
+        }
     }
 }
 

@@ -13,6 +13,10 @@ QString nameFromLabel(const QString& labelText);
 // that the name a reader says is the text the user sees beside the control.
 void nameControlsFromLabels(QWidget& window);
 
+// Gives the line inside each editable drop-down list of the window the list's own name: a reader
+// meets it as a control of its own.
+void nameEditParts(QWidget& window);
+
 // On the platforms where a drop-down list's accessible name is its current entry, makes it the
 // list's own name (its label), with the entry as its value. Once per program.
 void installDropDownNames();

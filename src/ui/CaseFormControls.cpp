@@ -8,6 +8,7 @@
 #include "text/PersonTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
+#include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
 
@@ -54,6 +55,7 @@ QComboBox* makeList(QWidget* parent, const QString& objectName, const QStringLis
     list->setEditable(editable);
     list->addItems(entries);
     list->setMinimumHeight(lineBoxHeight);
+    makeEnterMoveOn(*list);
     return list;
 }
 

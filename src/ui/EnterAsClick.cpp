@@ -1,6 +1,8 @@
 #include "ui/EnterAsClick.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
@@ -33,11 +35,28 @@ protected:
     }
 };
 
+class EnterMoveOnFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !isPlainEnter(*static_cast<QKeyEvent*>(event))) return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+};
+
 }  // namespace
 
 void makeEnterClick(QAbstractButton& button) {
     // One filter per button, owned by it, so it goes when the button goes.
     button.installEventFilter(new EnterClickFilter(&button));
+}
+
+void makeEnterMoveOn(QComboBox& list) {
+    list.installEventFilter(new EnterMoveOnFilter(&list));
 }
 
 }  // namespace qarn

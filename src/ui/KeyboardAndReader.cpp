@@ -1,13 +1,17 @@
 #include "ui/KeyboardAndReader.h"
 
 #include "ui/AccessibleNames.h"
+#include "ui/ButtonMnemonics.h"
 #include "ui/FocusMark.h"
+#include "ui/ListFocus.h"
 #include "ui/TabOrder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace qarn {
@@ -28,6 +32,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && isProgramWindow(*watched)) {
             prepareForKeyboardAndReader(*static_cast<QWidget*>(watched));
+        } else if (event->type() == QEvent::FocusIn && isKeyboardFocus(static_cast<QFocusEvent*>(event)->reason())) {
+            auto* list = qobject_cast<QAbstractItemView*>(watched);
+            if (list && isProgramWindow(*list->window())) selectCurrentRowIfNone(*list);
         } else if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(watched) &&
                    isProgramWindow(*watched)) {
             // Only what no control of the window took reaches the window itself.
@@ -56,6 +63,7 @@ QAbstractButton* cancelButtonOf(QWidget& window) {
 
 void prepareForKeyboardAndReader(QWidget& window) {
     nameControlsFromLabels(window);
+    nameEditParts(window);
     letTabLeaveBoxesAndLists(window);
     orderTabsAsSeen(window);
 }
@@ -67,6 +75,7 @@ void installKeyboardAndReaderAids() {
     qApp->installEventFilter(new Aids(qApp));
     installDropDownNames();
     markFocusClearly();
+    letButtonsWinTheirLetters();
 }
 
 }  // namespace qarn

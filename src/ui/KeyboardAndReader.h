@@ -12,7 +12,9 @@ namespace qarn {
 //   the button does (a window whose cancel clears what it was opened on must clear it on Escape
 //   too); other windows keep the dialog's own Escape;
 // - a clearly visible mark on the control that has the focus, and drop-down lists that say
-//   their names.
+//   their names;
+// - Alt and a button's underlined letter pressing that button;
+// - a list reached by the keyboard with rows but no selection selecting its current row.
 // Once per program, before its first window opens.
 void installKeyboardAndReaderAids();
 

@@ -46,6 +46,9 @@ MessageAnswer showMessage(const MessageRequest& request) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(boxIcon(request.icon), request.title, shown, boxButtons(request.buttons));
     box.setWindowModality(Qt::ApplicationModal);
+    if (request.destroysData && request.buttons != MessageButtons::Ok) {
+        box.setDefaultButton(request.buttons == MessageButtons::YesNo ? QMessageBox::No : QMessageBox::Cancel);
+    }
     QFont font = box.font();
     font.setPointSize(qMax(font.pointSize(), 14));
     box.setFont(font);
@@ -72,6 +75,13 @@ bool askYesNo(const QString& text, const QString& title) {
 
 bool askOkCancel(const QString& text, const QString& title) {
     return showMessage({text, title, MessageIcon::Question, MessageButtons::OkCancel, true}) == MessageAnswer::Ok;
+}
+
+bool confirmDestruction(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons) {
+    MessageRequest request{text, title, icon, buttons, true};
+    request.destroysData = true;
+    const MessageAnswer answer = showMessage(request);
+    return answer == MessageAnswer::Ok || answer == MessageAnswer::Yes;
 }
 
 void setMessageHandlerForTesting(std::function<MessageAnswer(const MessageRequest&)> handler) {

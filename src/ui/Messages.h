@@ -17,6 +17,9 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::Information;
     MessageButtons buttons = MessageButtons::Ok;
     bool foreground = true;
+    // A question whose yes destroys data: 取消 (or 否) is the default button, so that Enter alone,
+    // which closes every other box, never confirms it.
+    bool destroysData = false;
 };
 
 // Every box of the program goes through here.
@@ -27,6 +30,9 @@ void showInformation(const QString& text, const QString& title = QStringLiteral(
 void showError(const QString& text, const QString& title = QStringLiteral("错误"));
 bool askYesNo(const QString& text, const QString& title = QStringLiteral("信息："));
 bool askOkCancel(const QString& text, const QString& title = QStringLiteral("信息："));
+// A question whose yes destroys data; true only for 确定 (or 是).
+bool confirmDestruction(const QString& text, const QString& title, MessageIcon icon = MessageIcon::Question,
+                        MessageButtons buttons = MessageButtons::OkCancel);
 
 // Tests install a handler that records each box and gives the scripted answer.
 void setMessageHandlerForTesting(std::function<MessageAnswer(const MessageRequest&)> handler);

@@ -14,4 +14,6 @@ void setCueFolder(const QString& folder) { cueFolder() = folder; }
 
 void playCue(const QString& fileName, bool loop) { playSoundFile(cueFolder() + fileName, loop); }
 
+void playStartCue(const QString& fileName) { playSoundFile(cueFolder() + fileName, false, promptCueMs); }
+
 }  // namespace qarn

@@ -2,8 +2,38 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <utility>
 
 namespace qarn {
+namespace {
+
+class DownloaderFetch : public WebFetch {
+public:
+    DownloaderFetch() {
+        QObject::connect(&downloader_, &Downloader::finished, &downloader_, [this](const DownloadResult& result) {
+            // done may start the next fetch, which replaces it.
+            const std::function<void(const DownloadResult&)> done = std::exchange(done_, nullptr);
+            if (done) done(result);
+        });
+    }
+
+    void start(const QUrl& address, int timeoutMs, qint64 maxBytes,
+               std::function<void(const DownloadResult&)> done) override {
+        done_ = std::move(done);
+        downloader_.start(address, timeoutMs, maxBytes);
+    }
+    bool isRunning() const override { return downloader_.isRunning(); }
+
+private:
+    Downloader downloader_;
+    std::function<void(const DownloadResult&)> done_;
+};
+
+}  // namespace
+
+std::unique_ptr<WebFetch> createDownloaderFetch() {
+    return std::make_unique<DownloaderFetch>();
+}
 
 Downloader::Downloader(QObject* parent) : QObject(parent) {
     timeLimit_.setSingleShot(true);

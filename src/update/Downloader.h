@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/WebFetch.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -11,20 +13,6 @@ class QNetworkReply;
 
 namespace qarn {
 
-struct DownloadResult {
-    enum class Error {
-        None,
-        Network,             // no connection, refused, an HTTP error status such as 404, TLS failure
-        TimedOut,            // the time limit passed before the whole body had arrived
-        TooLarge,            // the body is, or was announced to be, above the size limit
-        UnsupportedAddress,  // not an http or https address
-    };
-    Error error = Error::Network;
-    QByteArray body;  // empty unless error is None
-
-    bool ok() const { return error == Error::None; }
-};
-
 // Fetches one web address into memory without blocking the caller's event loop, always from the
 // network (never from a cache), within a time limit for the whole transfer and a size limit for
 // the body. finished is emitted exactly once per start, never from inside start itself.
@@ -32,9 +20,8 @@ class Downloader : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int defaultTimeoutMs = 10000;
-    // Update information is a few lines; a megabyte leaves room and keeps a wrong file out of memory.
-    static constexpr qint64 defaultMaxBytes = 1024 * 1024;
+    static constexpr int defaultTimeoutMs = WebFetch::defaultTimeoutMs;
+    static constexpr qint64 defaultMaxBytes = WebFetch::defaultMaxBytes;
 
     explicit Downloader(QObject* parent = nullptr);
     ~Downloader() override;
@@ -63,5 +50,8 @@ private:
     bool running_ = false;
     quint64 runs_ = 0;  // counts starts, so that a deferred end of an earlier run is recognised
 };
+
+// A Downloader behind the WebFetch interface.
+std::unique_ptr<WebFetch> createDownloaderFetch();
 
 }  // namespace qarn

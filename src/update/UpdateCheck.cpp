@@ -1,5 +1,7 @@
 #include "update/UpdateCheck.h"
 
+#include <utility>
+
 namespace qarn {
 
 UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion) {
@@ -16,14 +18,13 @@ UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion
     return result;
 }
 
-UpdateCheck::UpdateCheck(int currentVersion, QObject* parent) : QObject(parent), currentVersion_(currentVersion) {
-    connect(&downloader_, &Downloader::finished, this,
-            [this](const DownloadResult& download) { Q_EMIT finished(judgeUpdate(download, currentVersion_)); });
-}
+UpdateCheck::UpdateCheck(std::unique_ptr<WebFetch> fetch, int currentVersion, QObject* parent)
+    : QObject(parent), fetch_(std::move(fetch)), currentVersion_(currentVersion) {}
 
 void UpdateCheck::start(const QUrl& address, int timeoutMs) {
     // Update information is a few lines; more than this is not what the server should send.
-    downloader_.start(address, timeoutMs, updateInfoMaxBytes);
+    fetch_->start(address, timeoutMs, updateInfoMaxBytes,
+                  [this](const DownloadResult& download) { Q_EMIT finished(judgeUpdate(download, currentVersion_)); });
 }
 
 }  // namespace qarn

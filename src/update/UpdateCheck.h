@@ -1,10 +1,11 @@
 #pragma once
 
-#include "update/Downloader.h"
 #include "update/UpdateInfo.h"
+#include "update/WebFetch.h"
 
 #include <QObject>
 #include <QUrl>
+#include <memory>
 
 namespace qarn {
 
@@ -25,23 +26,25 @@ inline constexpr qint64 updateInfoMaxBytes = 64 * 1024;
 // The result for a finished download, compared with the installed version.
 UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion);
 
-// Fetches the update information and compares its version with the installed one, without
-// blocking: the caller's windows keep responding, and finished arrives once per start.
+// Fetches the update information through the given fetch and compares its version with the
+// installed one, without blocking: the caller's windows keep responding, and finished arrives
+// once per start.
 class UpdateCheck : public QObject {
     Q_OBJECT
 
 public:
-    explicit UpdateCheck(int currentVersion = programVersion, QObject* parent = nullptr);
+    explicit UpdateCheck(std::unique_ptr<WebFetch> fetch, int currentVersion = programVersion,
+                         QObject* parent = nullptr);
 
     // A check still running is cancelled without a finished signal.
-    void start(const QUrl& address, int timeoutMs = Downloader::defaultTimeoutMs);
-    bool isRunning() const { return downloader_.isRunning(); }
+    void start(const QUrl& address, int timeoutMs = WebFetch::defaultTimeoutMs);
+    bool isRunning() const { return fetch_->isRunning(); }
 
 Q_SIGNALS:
     void finished(const qarn::UpdateCheckResult& result);
 
 private:
-    Downloader downloader_;
+    std::unique_ptr<WebFetch> fetch_;
     int currentVersion_;
 };
 

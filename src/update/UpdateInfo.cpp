@@ -14,15 +14,17 @@ const QString notesKey = QStringLiteral("更新说明");
 }  // namespace
 
 std::optional<int> parseVersion(const QString& text) {
-    // Nine digits at most, so the number never overflows.
-    if (text.isEmpty() || text.size() > 9) return std::nullopt;
+    qsizetype at = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const bool negative = at == 1 && text.front() == QLatin1Char('-');
+    const qsizetype digitsFrom = at;
     int version = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        version = version * 10 + (c.unicode() - '0');
+    for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at) {
+        // Nine digits at most, so the number never overflows.
+        if (at - digitsFrom == 9) return std::nullopt;
+        version = version * 10 + (text.at(at).unicode() - '0');
     }
-    if (version > maxVersion) return std::nullopt;
-    return version;
+    if (at == digitsFrom) return std::nullopt;
+    return negative ? -version : version;
 }
 
 std::optional<UpdateInfo> parseUpdateInfo(const QByteArray& bytes) {

@@ -20,8 +20,9 @@ struct UpdateInfo {
     QString notes;         // plain text; never to be shown as HTML
 };
 
-// A version is a plain decimal number from 0 to maxVersion: only ASCII digits, no sign and no
-// blanks. Anything else (empty, "5a", "-1", "99999999999999") is no version.
+// A version is the number a text begins with: an optional sign and ASCII digits, whatever follows
+// them ("5.0" is 5, "-1" is -1). A text that begins with no number ("", "a5", " 5") or with more
+// than nine digits ("99999999999999") is no version.
 std::optional<int> parseVersion(const QString& text);
 
 // Reads the downloaded update information the way the settings file is read (GBK, or UTF-8

@@ -17,6 +17,7 @@
 #include "printing/PrintSettingsWindow.h"
 #include "support/Seams.h"
 #include "support/Seeding.h"
+#include "support/WaitFor.h"
 #include "templates/AddTemplateWindow.h"
 #include "templates/TemplatePickerWindow.h"
 #include "templates/TemplateWindow.h"
@@ -33,8 +34,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegion>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -58,7 +62,8 @@ std::vector<ProgramWindow> programWindows() {
          [] {
              auto window = std::make_unique<NewCaseWindow>(program());
              // Its lists and visit time are filled shortly after it opens.
-             QTest::qWait(350);
+             auto* doctors = window->findChild<QComboBox*>(QStringLiteral("组合框_诊疗医师"));
+             EXPECT_TRUE(test::waitFor([doctors] { return doctors->count() > 0; }));
              return window;
          }},
         {"AddCaseWindow", [=] { return std::make_unique<AddCaseWindow>(program(), patient); }},
@@ -116,10 +121,17 @@ bool takesInput(const QWidget& widget) {
            qobject_cast<const QAbstractItemView*>(&widget);
 }
 
+// What a reader says for a caption: without its access letter ("搜索(&s)" is 搜索) and colon.
 QString withoutColonAndMarker(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
     text.remove(QLatin1Char('&'));
     while (text.endsWith(QStringLiteral("：")) || text.endsWith(QLatin1Char(':'))) text.chop(1);
     return text;
+}
+
+QString said(QWidget& widget, QAccessible::Text kind = QAccessible::Name) {
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&widget);
+    return reader ? reader->text(kind) : QString();
 }
 
 // "object: said 'name', label 'text'" for each control a screen reader would name wrongly.
@@ -130,23 +142,58 @@ QStringList wronglyNamedControls(QWidget& window) {
     }
     QStringList wrong;
     for (QWidget* control : window.findChildren<QWidget*>()) {
-        if (control->window() != &window || !takesInput(*control) || control->focusPolicy() == Qt::NoFocus) continue;
+        if (control->window() != &window || control->focusPolicy() == Qt::NoFocus) continue;
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        auto* list = qobject_cast<QComboBox*>(control);
+        if (!takesInput(*control) && !button) continue;
         QString expected = labelled.value(control);
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) expected = withoutColonAndMarker(button->text());
-        const QString said = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
-        if (said.isEmpty() || (!expected.isEmpty() && said != expected)) {
-            wrong.append(control->objectName() + QStringLiteral(": said '") + said + QStringLiteral("', label '") +
+        if (button) expected = withoutColonAndMarker(button->text());
+        const QString name = said(*control);
+        if (name.isEmpty() || (!expected.isEmpty() && name != expected)) {
+            wrong.append(control->objectName() + QStringLiteral(": said '") + name + QStringLiteral("', label '") +
                          expected + QStringLiteral("'"));
         }
+        // A reader meets the line of an editable drop-down list as a control of its own.
+        if (list && list->lineEdit() && said(*list->lineEdit()) != name) {
+            wrong.append(control->objectName() + QStringLiteral(": its line said '") + said(*list->lineEdit()) +
+                         QStringLiteral("'"));
+        }
+    }
+    // The window is named by its title, or named at all when it has none.
+    const QString title = window.windowTitle().trimmed();
+    if (said(window).isEmpty() || (!title.isEmpty() && said(window) != title)) {
+        wrong.append(QStringLiteral("the window: said '") + said(window) + QStringLiteral("', title '") + title +
+                     QStringLiteral("'"));
     }
     return wrong;
 }
 
-TEST_F(KeyboardAndReader, EveryControlThatTakesInputIsNamedAfterItsLabel) {
+// Controls a reader reports as shown although the controls over them cover them whole.
+QStringList coveredButShown(QWidget& window) {
+    QStringList wrong;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        QWidget* parent = widget->parentWidget();
+        if (widget->window() != &window || !widget->isVisible() || !parent) continue;
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        if (!reader || reader->state().invisible) continue;
+        QRegion uncovered(widget->geometry());
+        const QObjectList siblings = parent->children();
+        for (qsizetype above = siblings.indexOf(widget) + 1; above < siblings.size(); ++above) {
+            auto* sibling = qobject_cast<QWidget*>(siblings[above]);
+            if (sibling && !sibling->isWindow() && sibling->isVisible()) uncovered -= sibling->geometry();
+        }
+        if (uncovered.isEmpty()) wrong.append(widget->objectName() + QStringLiteral(" '") + said(*widget) + "'");
+    }
+    return wrong;
+}
+
+TEST_F(KeyboardAndReader, AReaderSaysWhatTheScreenShows) {
     for (const ProgramWindow& entry : programWindows()) {
         std::unique_ptr<QWidget> window = show(entry);
         const QStringList wrong = wronglyNamedControls(*window);
         EXPECT_TRUE(wrong.isEmpty()) << entry.name << "\n" << lines(wrong);
+        const QStringList covered = coveredButShown(*window);
+        EXPECT_TRUE(covered.isEmpty()) << entry.name << " covered but shown:\n" << lines(covered);
     }
 }
 
@@ -203,6 +250,78 @@ TEST_F(KeyboardAndReader, TabVisitsEveryButtonInTheOrderTheControlsAreSeen) {
         const QStringList againstReading = stepsAgainstReading(*window, stops);
         EXPECT_TRUE(againstReading.isEmpty()) << entry.name << "\n" << lines(againstReading);
     }
+}
+
+TEST_F(KeyboardAndReader, TabIntoAListWithRowsSelectsItsCurrentRow) {
+    for (const ProgramWindow& entry : programWindows()) {
+        std::unique_ptr<QWidget> window = show(entry);
+        QList<QAbstractItemView*> lists;
+        for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+            if (list->window() != window.get() || !list->isVisible() || !list->selectionModel() ||
+                list->model()->rowCount(list->rootIndex()) == 0) {
+                continue;
+            }
+            list->selectionModel()->clear();
+            lists.append(list);
+        }
+        const QList<QWidget*> stops = tabStops(*window);
+        for (QAbstractItemView* list : lists) {
+            if (!stops.contains(list)) continue;
+            const QModelIndex current = list->currentIndex();
+            EXPECT_TRUE(current.isValid() && current.row() == 0 && list->selectionModel()->isSelected(current))
+                << entry.name << " " << list->objectName().toStdString();
+        }
+    }
+}
+
+// The forms are filled field by field with Enter; a typed entry stays what was typed.
+TEST_F(KeyboardAndReader, EnterInTheDropDownListsOfAFormMovesOn) {
+    const QStringList forms{"NewCaseWindow", "AddCaseWindow", "EditCaseWindow", "DisposalFormWindow"};
+    for (const ProgramWindow& entry : programWindows()) {
+        if (!forms.contains(QLatin1String(entry.name))) continue;
+        std::unique_ptr<QWidget> window = show(entry);
+        const QList<QWidget*> stops = tabStops(*window);
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            auto* list = qobject_cast<QComboBox*>(stops[i]);
+            if (!list) continue;
+            list->setFocus(Qt::TabFocusReason);
+            const int entries = list->count();
+            if (list->isEditable()) list->setEditText(QStringLiteral("新写的"));
+            const QString text = list->currentText();
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), stops[(i + 1) % stops.size()])
+                << entry.name << " " << list->objectName().toStdString();
+            EXPECT_EQ(list->count(), entries) << entry.name << " " << list->objectName().toStdString();
+            EXPECT_EQ(list->currentText(), text) << entry.name << " " << list->objectName().toStdString();
+        }
+    }
+}
+
+// Alt and the underlined letter press the button, even where a menu underlines the same letter.
+TEST_F(KeyboardAndReader, AltAndTheUnderlinedLetterPressTheButton) {
+    for (const ProgramWindow& entry : programWindows()) {
+        std::unique_ptr<QWidget> window = show(entry);
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            const QKeySequence letter = QKeySequence::mnemonic(button->text());
+            if (letter.isEmpty() || button->window() != window.get() || !button->isVisible()) continue;
+            // Only the press matters here, not what the button then does.
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(button, &QAbstractButton::clicked);
+            QTest::keyClick(window.get(), letter[0].key(), letter[0].keyboardModifiers());
+            EXPECT_TRUE(test::waitFor([&clicks] { return clicks.count() == 1; }, 2000))
+                << entry.name << " " << button->text().toStdString();
+        }
+    }
+}
+
+// With Alt and a letter taken by the buttons, F10 still reaches the menus.
+TEST_F(KeyboardAndReader, F10OpensTheFirstMenu) {
+    std::unique_ptr<QWidget> window = show(programWindows().front());
+    auto* view = window->findChild<QMenu*>(QStringLiteral("查看"));
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_TRUE(test::waitFor([view] { return view->isVisible(); }));
+    view->hide();
 }
 
 TEST_F(KeyboardAndReader, EscapeDoesWhatTheCancelOrCloseButtonDoes) {

@@ -3,15 +3,22 @@
 #include "datastore/SettingsKeys.h"
 #include "platform/SingleInstance.h"
 #include "support/Seams.h"
+#include "support/WaitFor.h"
+#include "ui/AfterFirstPaint.h"
 #include "app/ProgramValues.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <optional>
 
 namespace qarn {
 namespace {
@@ -53,12 +60,48 @@ TEST_F(StartupTest, FirstStartMakesFoldersDatabaseAndSettingsWithBothFuzzyItemsU
     EXPECT_FALSE(window.fuzzyNumberItem()->isChecked());
 
     EXPECT_EQ(program().programVersion, 4);
+    // Timers and the start sound wait until the window has been shown and painted.
+    EXPECT_FALSE(window.updateTimer()->isActive());
+    EXPECT_FALSE(window.doctorTimer()->isActive());
+    EXPECT_TRUE(seams.soundsPlayed.isEmpty());
+
+    finishStartupAfterShow(window);
     EXPECT_EQ(program().hotKeyId, 0);  // no X11 here
     EXPECT_EQ(window.updateTimer()->interval(), 1000);
     EXPECT_TRUE(window.updateTimer()->isActive());
     EXPECT_TRUE(window.doctorTimer()->isActive());
     ASSERT_EQ(seams.soundsPlayed.size(), 1);
     EXPECT_EQ(seams.soundsPlayed[0], runDir.path() + QStringLiteral("/资源数据/音效/启动.WAV"));
+}
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(AfterFirstPaint, TheWorkComesAfterTheFirstPictureOrAfterASecondWithoutOne) {
+    PaintCounter shown;
+    std::optional<int> paintsBeforeWork;
+    afterFirstPaint(shown, [&] { paintsBeforeWork = shown.paints; });
+    shown.show();
+    EXPECT_FALSE(paintsBeforeWork);
+    ASSERT_TRUE(test::waitFor([&] { return paintsBeforeWork.has_value(); }));
+    EXPECT_GE(*paintsBeforeWork, 1);
+
+    // Never shown, so never painted: the work still comes, once.
+    PaintCounter hidden;
+    int runs = 0;
+    afterFirstPaint(hidden, [&] { ++runs; });
+    ASSERT_TRUE(test::waitFor([&] { return runs > 0; }, 3000));
+    EXPECT_EQ(hidden.paints, 0);
+    hidden.show();
+    ASSERT_TRUE(test::waitFor([&] { return hidden.paints > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(StartupTest, FuzzyItemsFollowTheStoredSetting) {
@@ -129,6 +172,31 @@ TEST_F(StartupTest, DatabaseThatCannotBeOpenedEndsWithItsMessageAndStaysUnchange
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
     EXPECT_FALSE(program().settings().fileExists());  // the defaults come after the database
+}
+
+// A killed backup leaves its temporary archive behind; the start removes it, but not one that a
+// running backup holds locked.
+TEST_F(StartupTest, TemporaryArchivesOfKilledBackupsAreRemovedAtTheStart) {
+    const QString backups = runDir.filePath(QStringLiteral("备份"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(QDir().mkpath(runDir.filePath(QStringLiteral("资源数据"))));
+    ASSERT_TRUE(program().settings().write(settingkeys::databaseSection, settingkeys::backupFolder, backups));
+    const QString abandoned = backups + QStringLiteral("/.qarn-archive-1a2b.tmp");
+    const QString written = backups + QStringLiteral("/.qarn-archive-3c4d.tmp");
+    for (const QString& path : {abandoned, written}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    }
+    const int held = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    MainWindow window{program()};
+    ASSERT_TRUE(runStartupSequence(window));
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    ::close(held);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/IdleStart.h"
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/UpdateCommands.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace qarn {
@@ -19,6 +21,7 @@ QByteArray updateInfo(const char* version) { return test::updateInfoFile(QString
 class UpdateCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setPluginFolder(QStringLiteral(QARN_BUILD_RUN_DIR));
         Settings settings = program().settings();
         settings.write(QStringLiteral("升级相关"), QStringLiteral("更新地址"), server.url().toString());
     }
@@ -69,6 +72,17 @@ TEST_F(UpdateCommandsTest, AFailedDownloadIsNotCalledUpToDate) {
     EXPECT_EQ(testProgram.messageTexts(), QStringList{QStringLiteral("检查更新失败，请检查网络连接后重试。")});
     EXPECT_EQ(testProgram.messages.value(0).icon, MessageIcon::Warning);
     EXPECT_TRUE(programsStarted().isEmpty());
+}
+
+TEST_F(UpdateCommandsTest, WithoutTheNetworkPluginTheCheckFailsAndTheProgramGoesOn) {
+    QTemporaryDir withoutPlugins;
+    setPluginFolder(withoutPlugins.path());
+    server.respond(200, updateInfo("5"));
+    check();
+    EXPECT_EQ(testProgram.messageTexts(), QStringList{QStringLiteral("检查更新失败，请检查网络连接后重试。")});
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_FALSE(testProgram.programEndCode.has_value());
+    setPluginFolder(QStringLiteral(QARN_BUILD_RUN_DIR));
 }
 
 TEST_F(UpdateCommandsTest, TheStartUpRunWritesTheVersionOnlyWhenEmptyAndStartsTheUpgrader) {

@@ -70,6 +70,49 @@ TEST_F(ArchiveCrashTest, KilledArchivingLeavesTheDataAndAnyArchiveOfTheFinalName
     EXPECT_TRUE(archiveIsSound(archivePath()));
 }
 
+// A killed backup's temporary files are removed by the next clean-up, however young; those of a
+// backup that still runs (here one stopped half way) are left to it.
+TEST_F(ArchiveCrashTest, CleanUpRemovesTheTemporariesOfKilledBackupsOnly) {
+    const auto archiveSignalledAt = [this](Step at, int signal) {
+        return [this, at, signal] {
+            ArchiveOptions options;
+            options.atStep = [at, signal](Step s) {
+                if (s == at) raise(signal);
+            };
+            return archiveDataFolder(dataDir(), archivePath(), options).ok();
+        };
+    };
+    const auto temporaries = [this] {
+        return QDir(backupDir()).entryList({QStringLiteral(".qarn-*.tmp")}, QDir::Files | QDir::Hidden);
+    };
+    // A backup stopped half way holds its temporary archive.
+    const pid_t running = fork();
+    if (running == 0) _exit(archiveSignalledAt(Step::Verify, SIGSTOP)() ? 0 : 1);
+    struct EndedAtLast {
+        pid_t pid;
+        ~EndedAtLast() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } ended{running};
+    int status = 0;
+    ASSERT_EQ(waitpid(running, &status, WUNTRACED), running);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(temporaries().size(), 1);
+    // Another backup, killed while writing, cleans up first and leaves the running one's file alone.
+    runKilled(archiveSignalledAt(Step::Verify, SIGKILL), -1);
+    ASSERT_EQ(temporaries().size(), 2);
+
+    removeAbandonedTemporaries(backupDir());
+    EXPECT_EQ(temporaries().size(), 1);
+    // The running backup goes on and finishes with its own temporary file.
+    kill(running, SIGCONT);
+    ASSERT_EQ(waitpid(running, &status, 0), running);
+    ended.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_TRUE(archiveIsSound(archivePath()));
+}
+
 TEST_F(ArchiveCrashTest, KilledRestoringLeavesTheOldDataOrTheNewAfterRecovery) {
     const QString source = path(QStringLiteral("source/sqlite"));
     ASSERT_TRUE(QDir().mkpath(source));

@@ -1,5 +1,6 @@
 #include "app/ProgramValues.h"
 #include "app/RecordPolicies.h"
+#include "archive/DataArchive.h"
 #include "backup/BackupOpeners.h"
 #include "backup/BackupRun.h"
 #include "backup/BackupWindow.h"
@@ -105,6 +106,13 @@ TEST_F(BackupTest, ExitBackupOncePerDayUntilTheMomentIsChosenAgain) {
     EXPECT_FALSE(run.programEndCode);
 }
 
+// The window has no title text; an empty title would reach the window manager as the program's name.
+TEST_F(BackupTest, TheTitleBarShowsNoText) {
+    BackupWindow window(program());
+    EXPECT_FALSE(window.windowTitle().isEmpty());
+    EXPECT_TRUE(window.windowTitle().trimmed().isEmpty());
+}
+
 TEST_F(BackupTest, TheWindowShowsTheStoredMomentAndRepairsAnUnknownOne) {
     for (const auto& [stored, shown, kept] : {std::tuple{"2", 2, "2"}, {"1", 1, "1"}, {"7", 0, "0"}, {"", 0, "0"}}) {
         setBackup(backupFolder, QStringLiteral("假"), QString::fromUtf8(stored));
@@ -190,6 +198,26 @@ TEST_F(BackupTest, AMissingBackupFolderFailsAndEndsTheProgram) {
         EXPECT_EQ(run.programEndCode, 0);
     }
     EXPECT_TRUE(archives().isEmpty());
+}
+
+// The person who pressed 立即备份 is there to choose another folder: the program goes on.
+TEST_F(BackupTest, BackUpNowIntoAMissingFolderFailsAndKeepsTheProgramRunning) {
+    BackupWindow window(program());
+    for (const QString& folder : {backupFolder + QStringLiteral("/无"), QString()}) {
+        run.messages.clear();
+        setBackup(folder, QStringLiteral("假"), QStringLiteral("0"));
+        click(window, "按钮_立即备份");
+        EXPECT_EQ(run.messageTexts(),
+                  QStringList{QStringLiteral(
+                      "手动备份数据失败，请检查设置的自动备份目录是否存在，或重新设置备份目录。")});
+        EXPECT_FALSE(run.programEndCode);
+    }
+    EXPECT_TRUE(program().database.isOpen());
+    run.messages.clear();
+    setBackup(backupFolder, QStringLiteral("假"), QStringLiteral("0"));
+    click(window, "按钮_立即备份");
+    EXPECT_EQ(run.messageTexts(), QStringList{QStringLiteral("备份成功！")});
+    EXPECT_EQ(archives().size(), 1);
 }
 
 TEST_F(BackupTest, SizeWarningOnlyAboveTenGibibytes) {
@@ -279,6 +307,7 @@ TEST_F(BackupTest, WipingNeedsThreeOksThenDeletesOnlyTheDatabaseAndRestarts) {
     click(window, "按钮_清空数据库");
     EXPECT_EQ(run.messages.size(), 4);
     EXPECT_EQ(run.messages.value(2).title, QStringLiteral("最后提示"));
+    for (int question = 0; question < 3; ++question) EXPECT_TRUE(run.messages.value(question).destroysData);
     EXPECT_EQ(run.messages.value(3).text, QStringLiteral("已清空全部患者及医师数据。"));
     EXPECT_FALSE(QFile::exists(databaseFile()));
     EXPECT_EQ(setting(settingkeys::backupFolder), backupFolder);
@@ -324,6 +353,31 @@ TEST_F(BackupTest, AHostileArchiveFailsAndLeavesTheDataAlone) {
     EXPECT_EQ(run.messages[0].text, QStringLiteral("还原失败！"));
     EXPECT_EQ(run.messages[0].title, QStringLiteral("抱歉"));
     EXPECT_EQ(run.programEndCode, 0);
+    EXPECT_FALSE(restartRequested());
+    EXPECT_EQ(databaseBytes(), before);
+}
+
+// An archive of a database with the program's tables and a trigger that would wipe the cases and
+// doctors at the next change of a patient.
+TEST_F(BackupTest, AnArchiveWhoseDatabaseBringsATriggerIsRefused) {
+    setBackup(backupFolder, QStringLiteral("假"), QStringLiteral("0"));
+    test::insertPatient(QStringLiteral("张三"), QStringLiteral("138"), QString(), QStringLiteral("P1"));
+    const QString hostile = run.runDirectory() + QStringLiteral("/hostile");
+    ASSERT_TRUE(QDir().mkpath(hostile));
+    ASSERT_TRUE(QFile::copy(databaseFile(), hostile + QStringLiteral("/qarn_Case_data.db")));
+    {
+        Database maker;
+        ASSERT_TRUE(maker.open(hostile + QStringLiteral("/qarn_Case_data.db"), false));
+        ASSERT_TRUE(maker.exec(QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON patient_info BEGIN "
+                                              "DELETE FROM cases; DELETE FROM doctors; END")));
+    }
+    dialogAnswer = backupFolder + QStringLiteral("/带触发器.zip");
+    ASSERT_TRUE(archive::archiveDataFolder(hostile, *dialogAnswer).ok());
+    const QByteArray before = databaseBytes();
+
+    BackupWindow window(program());
+    click(window, "按钮_还原数据库");
+    EXPECT_EQ(run.messageTexts(), QStringList{QStringLiteral("还原失败！")});
     EXPECT_FALSE(restartRequested());
     EXPECT_EQ(databaseBytes(), before);
 }

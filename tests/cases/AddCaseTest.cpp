@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "cases/AddCaseWindow.h"
 #include "cases/CaseOpeners.h"
 #include "patients/NewCaseFixture.h"
@@ -134,6 +135,7 @@ TEST_F(AddCaseTest, RefusesACaseWithOnlyTheTreatmentNumber) {
 }
 
 TEST_F(AddCaseTest, AFailedWriteKeepsTheWindowOpen) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(test::runSql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     insertPatient(QStringLiteral("张三"), QStringLiteral("138"), {}, QStringLiteral("P1"));

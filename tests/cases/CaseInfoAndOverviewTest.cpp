@@ -63,6 +63,30 @@ TEST_F(CaseInfoAndOverviewTest, CaseInfoTextIsComposedWhole) {
     EXPECT_TRUE(testProgram.messages.isEmpty());
 }
 
+// The ages are shown as stored: nothing for a NULL, a text as it is.
+TEST_F(CaseInfoAndOverviewTest, CaseInfoShowsTheAgesAsText) {
+    addPatient(samplePatient());
+    addCase(sampleVisit());
+    const struct {
+        const char* sql;
+        const char* patientAge;
+        const char* visitAge;
+    } cases[] = {
+        {"UPDATE patient_info SET age = NULL; UPDATE cases SET age = NULL", "", ""},
+        {"UPDATE patient_info SET age = 'abc'; UPDATE cases SET age = '12岁'", "abc", "12岁"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(program().database.exec(QString::fromUtf8(c.sql)));
+        CaseInfoWindow window(program(), samplePatient().medicalRecordId, 1);
+        EXPECT_TRUE(window.contentText().contains(QStringLiteral("\r\n患者当前年龄：%1\r\n名族：")
+                                                      .arg(QString::fromUtf8(c.patientAge))))
+            << window.contentText().toStdString();
+        EXPECT_TRUE(window.contentText().contains(QStringLiteral("\r\n病例登记年龄：%1\r\n主诉：")
+                                                      .arg(QString::fromUtf8(c.visitAge))))
+            << window.contentText().toStdString();
+    }
+}
+
 TEST_F(CaseInfoAndOverviewTest, CaseInfoWithoutItsPatientClosesWhileOpening) {
     addCase(sampleVisit());
     CaseInfoWindow window(program(), QStringLiteral("no-such-patient"), 1);

@@ -203,6 +203,7 @@ TEST_F(CaseQueryWindowTest, DeletingOneOfTwoCasesRebuildsTheList) {
     selectRow(window, 0);
     control<QPushButton>(window, u"按钮_删除选中病例").click();
     EXPECT_EQ(testProgram.messageTexts(), QStringList({"是否删除本条患者病例？", "患者病例删除成功。"}));
+    EXPECT_TRUE(testProgram.messages.value(0).destroysData);
     EXPECT_EQ(testProgram.messages.last().title, QStringLiteral("恭喜"));
     EXPECT_EQ(queryColumn(program().database, QStringLiteral("SELECT visit_date FROM cases ORDER BY rowid")),
               QStringList({"2024-03-01 10:00:00", "2024-03-05 11:00:00", "2024-03-05 12:00:00"}));

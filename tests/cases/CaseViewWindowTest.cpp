@@ -218,6 +218,7 @@ TEST_F(CaseViewTest, DeletingOneOfTwoCasesClosesAndReopensWithOneVisit) {
         control<QPushButton>(window, u"按钮_删除病例").click();
         EXPECT_EQ(testProgram.messageTexts(),
                   QStringList({"是否删除本条患者病例？", "是否删除本条患者病例？", "患者病例删除成功。"}));
+        EXPECT_TRUE(testProgram.messages.value(1).destroysData);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(caseCount(), 2);
     }

@@ -53,4 +53,8 @@ bool makeTable(Database& database, const QString& table, const QString& columns,
     return database.exec(sql);
 }
 
+bool allowTriggers(Database& database) {
+    return sqlite3_db_config(database.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) == SQLITE_OK;
+}
+
 }  // namespace qarn::test

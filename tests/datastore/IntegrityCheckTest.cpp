@@ -21,21 +21,6 @@ namespace {
 
 using Result = BackgroundIntegrityCheck::Result;
 
-// The result comes back through the event loop, which needs an application; the test program
-// may have none of its own.
-class Application {
-public:
-    Application() {
-        if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-private:
-    int argc_ = 1;
-    char name_[5] = "test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> application_;
-};
-
 // Catches the check's result from its start on.
 class ResultOf {
 public:

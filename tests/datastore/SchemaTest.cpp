@@ -191,13 +191,14 @@ TEST_F(SchemaTest, ForeignOrDamagedFilesAreRefusedUntouched) {
 // Above the size for a full check, a whole file opens at once and a file cut short is still refused.
 TEST_F(SchemaTest, LargeFilesGetTheStructureCheck) {
     DatabaseFile source;
-    ASSERT_TRUE(rawExec(source.path(), QStringLiteral("CREATE TABLE t (v BLOB);INSERT INTO t VALUES (zeroblob(%1));")
+    ASSERT_TRUE(rawExec(source.path(), QStringLiteral("CREATE TABLE doctors (v BLOB);"
+                                                      "INSERT INTO doctors VALUES (zeroblob(%1));")
                                            .arg(fullOpeningCheckBytes + 4096)));
     const QByteArray whole = fileBytes(source.path());
     ASSERT_GT(whole.size(), fullOpeningCheckBytes);
 
     ASSERT_TRUE(openDatabaseFile(db, source.path()));
-    EXPECT_TRUE(db.tableExists(QStringLiteral("t")));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("doctors")));
     db.close();
 
     DatabaseFile cut;
@@ -211,6 +212,60 @@ TEST_F(SchemaTest, LargeFilesGetTheStructureCheck) {
 TEST_F(SchemaTest, MissingFolderFails) {
     EXPECT_FALSE(openDatabaseFile(db, file.folder() + QStringLiteral("/missing/qarn_Case_data.db")));
     EXPECT_FALSE(db.isOpen());
+}
+
+
+// A file that brings code or objects of its own is refused as it is: a trigger could wipe the
+// records on the program's next write.
+TEST_F(SchemaTest, OnlyTheProgramsTablesAndIndexesAreAccepted) {
+    const struct {
+        const char* extra;
+        bool accepted;
+    } cases[] = {
+        {"CREATE TRIGGER wipe AFTER UPDATE ON patient_info BEGIN DELETE FROM cases; DELETE FROM doctors; END", false},
+        {"CREATE VIEW everyone AS SELECT name FROM patient_info", false},
+        {"CREATE VIRTUAL TABLE doctors_text USING fts5(name)", false},
+        {"CREATE TABLE notes (text TEXT)", false},
+        {"CREATE INDEX doctors_name ON doctors (name)", false},
+        {"CREATE INDEX jiuzhengriqi2 ON cases (visit_date)", false},
+        {"CREATE INDEX patient_info_gender ON cases (age)", false},  // a known name on another table
+        {"CREATE INDEX visit_date_other_forms ON cases (visit_date) WHERE visit_date NOT GLOB '2*'", true},
+        {"CREATE INDEX patient_info_gender ON patient_info (gender)", true},
+        {"ANALYZE", true},
+    };
+    for (const auto& c : cases) {
+        DatabaseFile target;
+        {
+            Database maker;
+            ASSERT_TRUE(openDatabaseFile(maker, target.path()));
+            ASSERT_EQ(createMissingTables(maker), QString());
+            ASSERT_TRUE(maker.exec(QStringLiteral("INSERT INTO patient_info (name) VALUES ('张三')")));
+        }
+        ASSERT_TRUE(rawExec(target.path(), QString::fromUtf8(c.extra))) << c.extra;
+        const QByteArray before = fileBytes(target.path());
+        Database database;
+        EXPECT_EQ(openDatabaseFile(database, target.path()), c.accepted) << c.extra;
+        EXPECT_EQ(database.isOpen(), c.accepted) << c.extra;
+        database.close();
+        EXPECT_EQ(fileBytes(target.path()), before) << c.extra;
+    }
+}
+
+// The program's own connection runs nothing a file's schema brings, even a file that was not checked.
+TEST_F(SchemaTest, TheProgramsConnectionRunsNoTriggerOrView) {
+    ASSERT_TRUE(openDatabaseFile(db, file.path()));
+    ASSERT_EQ(createMissingTables(db), QString());
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO patient_info (name) VALUES ('张三');"
+                                       "INSERT INTO cases (medical_record_id) VALUES ('P1')")));
+    db.close();
+    ASSERT_TRUE(rawExec(file.path(), QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON patient_info BEGIN "
+                                                    "DELETE FROM cases; END;"
+                                                    "CREATE VIEW everyone AS SELECT name FROM patient_info")));
+    ASSERT_TRUE(db.open(file.path(), false));
+    EXPECT_TRUE(db.exec(QStringLiteral("UPDATE patient_info SET name = '李四'")));
+    EXPECT_EQ(rawValue(file.path(), QStringLiteral("SELECT count(*) FROM cases")), QStringLiteral("1"));
+    EXPECT_FALSE(db.exec(QStringLiteral("SELECT * FROM everyone")));
+    EXPECT_FALSE(db.exec(QStringLiteral("PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE type = 'view'")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ protected:
         ASSERT_TRUE(makeTable(db, QStringLiteral("first"), QStringLiteral("a INTEGER, b TEXT"),
                               {QStringLiteral("1, 'x'"), QStringLiteral("2, 'y'"), QStringLiteral("3, 'z'")}));
         ASSERT_TRUE(makeTable(db, QStringLiteral("second"), QStringLiteral("c TEXT"), {QStringLiteral("'p'")}));
+        ASSERT_TRUE(allowTriggers(db));
         ASSERT_TRUE(
             db.exec(QStringLiteral("CREATE TRIGGER twin AFTER INSERT ON first WHEN new.a = 20 "
                                    "BEGIN INSERT INTO first (a) VALUES (21); END")));

@@ -271,6 +271,7 @@ TEST_F(TableCursorTest, ModesGateEditingAndWriting) {
 }
 
 TEST_F(TableCursorTest, FailedUpdateKeepsModeAndPendingValues) {
+    ASSERT_TRUE(allowTriggers(db));
     ASSERT_TRUE(
         db.exec(QStringLiteral("CREATE TABLE gate (shut INTEGER); INSERT INTO gate VALUES (1);"
                                "CREATE TRIGGER guard BEFORE INSERT ON diagnosis_phrases WHEN (SELECT shut FROM gate) "
@@ -311,6 +312,7 @@ TEST_F(TableCursorTest, DeleteMovesLaterRecordsDownAndClearsCurrent) {
 
 TEST_F(TableCursorTest, FailedDeleteStillClearsCurrent) {
     addPhrases({0, 1});
+    ASSERT_TRUE(allowTriggers(db));
     ASSERT_TRUE(
         db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON diagnosis_phrases "
                                "BEGIN SELECT RAISE(ABORT, 'kept'); END;")));

@@ -57,7 +57,7 @@ UNPACKED="$WORK/诊所 程序"
 mkdir -p "$UNPACKED"
 tar -xzf "$ARCHIVE" -C "$UNPACKED" || fail "the archive does not unpack"
 RUN="$UNPACKED/qarn"
-for file in qarn libQuorvane.so 升级插件 安装桌面快捷方式.sh 资源数据/qarn.desktop 资源数据/帮助文档/index.html \
+for file in qarn libQuorvane.so libqarn_sound.so libqarn_network.so 升级插件 安装桌面快捷方式.sh 资源数据/qarn.desktop 资源数据/帮助文档/index.html \
             资源数据/音效/启动.WAV 资源数据/音效/添加成功.WAV 资源数据/音效/删除成功.WAV 资源数据/音效/设置成功.WAV \
             资源数据/音效/加载.wav 资源数据/音效/正在导入数据.wav \
             资源数据/图标/qarn-{16,32,48,64,128,256}.png; do
@@ -67,9 +67,9 @@ for program in qarn 升级插件 安装桌面快捷方式.sh; do
   [ -x "$RUN/$program" ] || fail "$program is not executable"
 done
 
-# Exactly our three binaries: no test program or helper of the build came along.
+# Exactly our binaries: no test program or helper of the build came along.
 binaries=$(find "$RUN" -type f -exec sh -c 'readelf -h "$1" >/dev/null 2>&1 && echo "${1#"$2"/}"' _ {} "$RUN" \; | sort)
-expected=$(printf '%s\n' libQuorvane.so qarn 升级插件 | sort)
+expected=$(printf '%s\n' libQuorvane.so libqarn_sound.so libqarn_network.so qarn 升级插件 | sort)
 [ "$binaries" = "$expected" ] || fail "binaries in the package: $(echo $binaries), expected: $(echo $expected)"
 
 # Each program looks for libraries beside itself, and no binary remembers a folder of the build.
@@ -77,7 +77,10 @@ for program in qarn 升级插件; do
   runpath=$(readelf -d "$RUN/$program" | grep -E '\((RPATH|RUNPATH)\)' | sed -E 's/.*\[(.*)\]/\1/')
   [ "$runpath" = '$ORIGIN' ] || fail "$program has the run path '$runpath', expected \$ORIGIN"
 done
-for binary in qarn libQuorvane.so 升级插件; do
+# Sound and network come as plugins after the window is up; the program itself does without them.
+env -u LD_LIBRARY_PATH ldd "$RUN/qarn" | grep -E 'libQt6(Multimedia|Network)' &&
+  fail "qarn links Qt Multimedia or Qt Network itself"
+for binary in qarn libQuorvane.so libqarn_sound.so libqarn_network.so 升级插件; do
   # The search paths only: any other build path in a binary is debugging data, which the package strips.
   readelf -d "$RUN/$binary" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$BUILD" -e "$SOURCE" &&
     fail "$binary has a run path into the build"
@@ -132,6 +135,12 @@ if wait_until window_named "^$TITLE\$"; then
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "the program wrote into its working folder: $(ls -A "$WORK/elsewhere")"
   pid=$(main_window_pid)
   [ "$(readlink -f "/proc/$pid/exe")" = "$(readlink -f "$RUN/qarn")" ] || fail "the window is not the unpacked program's"
+  # Once idle it loads its plugins from its own folder.
+  plugins_loaded() {
+    grep -qF "$(readlink -f "$RUN/libqarn_sound.so")" "/proc/$pid/maps" &&
+      grep -qF "$(readlink -f "$RUN/libqarn_network.so")" "/proc/$pid/maps"
+  }
+  wait_until plugins_loaded || fail "the program did not load its plugins from its folder"
   # What the running program has loaded, the libraries it opens by itself included.
   while read -r path; do
     inside_build_or_source "$path" && fail "the running program uses $path from the build"

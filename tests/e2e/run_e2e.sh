@@ -29,6 +29,9 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+# The program builds its idle-time indexes on a connection of its own; a look from outside waits
+# out that lock instead of reading "database is locked".
+sql() { sqlite3 -cmd '.timeout 10000' "$@"; }
 # Each case reports ok only when it added no failure.
 begin_case() { CASE_START=$FAILURES; }
 end_case() { [ "$FAILURES" -eq "$CASE_START" ] && echo "ok: $*"; }
@@ -87,11 +90,12 @@ if command -v trayer >/dev/null; then
 fi
 [ -n "$TRAYER_PID" ] || echo "note: no tray host (trayer): tray cases skipped"
 
-# A run directory as installed: the program, the report library and the upgrader only.
+# A run directory as installed: the program, the report library, the plugins and the upgrader only.
 new_run_dir() {
   local dir="$WORK/$1"
   mkdir -p "$dir"
-  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/升级插件" "$dir/"
+  cp "$BUILD_RUN/qarn" "$BUILD_RUN/libQuorvane.so" "$BUILD_RUN/libqarn_sound.so" "$BUILD_RUN/libqarn_network.so" \
+     "$BUILD_RUN/升级插件" "$dir/"
   echo "$dir"
 }
 
@@ -118,7 +122,7 @@ first_start() {
   [ -d "$run/sqlite" ] || fail "first start: no sqlite folder"
   [ -d "$run/资源数据" ] || fail "first start: no 资源数据 folder"
   local tables
-  tables=$(sqlite3 "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select count(*) from sqlite_master where type='table'" 2>&1)
+  tables=$(sql "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select count(*) from sqlite_master where type='table'" 2>&1)
   [ "$tables" = 13 ] || fail "first start: database has '$tables' tables, expected 13"
   # The defaults turn on the name-or-phone fuzzy search for the next start.
   iconv -f GB18030 -t UTF-8 "$run/资源数据/qarn_setting.ini" | grep -q '^模糊搜索=1' ||
@@ -219,18 +223,21 @@ new_run_dir_with_doctor() {
   local dir
   dir=$(new_run_dir "$1")
   mkdir -p "$dir/sqlite"
-  sqlite3 "$dir/sqlite/qarn_Case_data.db" \
+  sql "$dir/sqlite/qarn_Case_data.db" \
     "create table doctors(name TEXT, gender INTEGER, phone TEXT, employee_id TEXT, id_card TEXT, specialty TEXT);
      insert into doctors values('张医师', 0, '', '', '', '');"
   echo "$dir"
 }
 
 # Starts a program with a doctor and waits for its main window; the pid is in LAST_PID.
+# The start-up has ended once the program, idle after it, has loaded its plugins; the tray icon and
+# the hot key come after the window's first paint, before that.
+start_up_ended() { grep -q 'libqarn_network\.so' "/proc/$LAST_PID/maps"; }
 start_ready_program() {
   local run
   run=$(new_run_dir_with_doctor "$1")
   start_program "$run"
-  wait_until main_window_shown
+  wait_until main_window_shown && wait_until start_up_ended
 }
 
 # The single icon in the tray host's panel.
@@ -449,7 +456,7 @@ print_new_case() {
   fi
   wait_until eval '! window_named "^新建病例\$"' || fail "print: 新建病例 stayed open"
   local stored
-  stored=$(sqlite3 "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select chief_complaint from cases" 2>&1)
+  stored=$(sql "file:$run/sqlite/qarn_Case_data.db?mode=ro" "select chief_complaint from cases" 2>&1)
   [ "$stored" = '腰痛三天' ] || fail "print: stored case is '$stored'"
   stop_program "$pid"
   end_case "a new case saved with 打印病例 is printed"
@@ -460,7 +467,7 @@ phrase_picker() {
   begin_case
   local run
   run=$(new_run_dir_with_doctor phrases)
-  sqlite3 "$run/sqlite/qarn_Case_data.db" \
+  sql "$run/sqlite/qarn_Case_data.db" \
     "create table chief_complaint_phrases(location INTEGER, phrase TEXT);
      insert into chief_complaint_phrases values(1, '颈部僵硬'), (0, '头痛三天'), (0, '伴恶心');"
   start_program "$run"
@@ -527,10 +534,10 @@ open_backup_window() {
   [ -n "$TRAYER_PID" ] && wait_until tray_icon_embedded
   before=$(program_windows)
   shown=$(xdotool search --onlyvisible --classname '^qarn$')
-  # 打印处置单 shares Alt+P, so the first press may only focus that button; the menu opens as a
-  # window of its own.
-  xdotool key alt+p
-  wait_briefly eval '[ "$(program_windows)" -gt "$before" ]' || xdotool key alt+p
+  # Alt+P presses 打印处置单 inside the window; Alt alone, then P, opens the menu 选项, which shows
+  # as a window of its own.
+  xdotool key alt
+  xdotool key p
   wait_until eval '[ "$(program_windows)" -gt "$before" ]' || return 1
   xdotool key Down Down Down Return
   # BackupWindow has no title of its own: it is the new wide window of the program.
@@ -567,7 +574,7 @@ backup_restore() {
   [ "${#archives[@]}" -eq 1 ] && [ -s "${archives[0]}" ] || fail "restore: no archive in the backup folder"
   # Typing Chinese through the file dialog is unreliable, so the archive is picked under a plain name.
   cp "${archives[0]}" "$WORK/restore.zip"
-  sqlite3 "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
+  sql "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
   xdotool windowfocus --sync "$backup" key Tab Return
   if wait_until window_named '^请选择备份文件$'; then
     focus_window_named '^请选择备份文件$'
@@ -580,7 +587,7 @@ backup_restore() {
   expect_restart restore
   wait_until main_window_shown || fail "restore: the restarted program shows no main window"
   local names
-  names=$(sqlite3 "file:$db?mode=ro" "select count(*) from patient_info where name = '李四'" 2>&1)
+  names=$(sql "file:$db?mode=ro" "select count(*) from patient_info where name = '李四'" 2>&1)
   [ "$names" = 0 ] || fail "restore: the patient added after the backup is still there ($names)"
   [ -e "$run/files" ] && fail "restore: the replaced data went into the run folder"
   stop_restarted restore
@@ -593,7 +600,7 @@ backup_wipe() {
   local run pid backups backup
   start_with_backup_folder wipe || { fail "wipe: no main window"; stop_program "$pid"; return; }
   local db="$run/sqlite/qarn_Case_data.db"
-  sqlite3 "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
+  sql "$db" "insert into patient_info(name, phone, medical_record_id) values('李四', '13900000000', '20240305001')"
   open_backup_window || { fail "wipe: no backup window"; stop_program "$pid"; return; }
   # 清空全部数据 is seven steps on from the folder box.
   xdotool windowfocus --sync "$backup" key Tab Tab Tab Tab Tab Tab Tab Return
@@ -601,7 +608,8 @@ backup_wipe() {
   for title in 重要提示 重要提示 最后提示; do
     wait_until window_named "^$title\$" || { fail "wipe: no question $title"; continue; }
     question=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    xdotool windowfocus --sync "$question" key Return
+    # Enter alone answers 取消 at a question that destroys data: the confirming button is one step back.
+    xdotool windowfocus --sync "$question" key shift+Tab Return
     # The second question has the first one's title: it counts only once the first has gone.
     wait_until eval '! xdotool search --onlyvisible --name "^$title\$" | grep -qx "$question"'
   done
@@ -610,7 +618,7 @@ backup_wipe() {
   # An empty database has no doctor: the start reminds of one.
   wait_until window_named '^提示$' || fail "wipe: the restarted program did not ask for a doctor"
   local rows
-  rows=$(sqlite3 "file:$db?mode=ro" "select (select count(*) from patient_info) + (select count(*) from doctors)" 2>&1)
+  rows=$(sql "file:$db?mode=ro" "select (select count(*) from patient_info) + (select count(*) from doctors)" 2>&1)
   [ "$rows" = 0 ] || fail "wipe: the database still holds $rows patients and doctors"
   iconv -f GB18030 -t UTF-8 "$run/资源数据/qarn_setting.ini" | grep -qx "备份目录=$backups"$'\r' ||
     fail "wipe: the settings lost the backup folder"

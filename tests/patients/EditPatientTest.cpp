@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "patients/EditPatientWindow.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/PatientDeletion.h"
@@ -78,6 +79,7 @@ TEST_F(EditPatientTest, DeletionRemovesExactlyThePatientAndItsCases) {
     EXPECT_EQ(run.messageTexts(), (QStringList{warning, secondWarning, QStringLiteral("删除成功！")}));
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("删除警告！"));
     EXPECT_EQ(run.messages.value(1).title, QStringLiteral("删除确认！"));
+    EXPECT_TRUE(run.messages.value(0).destroysData && run.messages.value(1).destroysData);
     EXPECT_TRUE(run.soundsPlayed.value(0).endsWith(QStringLiteral("/音效/删除成功.WAV")));
     EXPECT_EQ(queryColumn(QStringLiteral("SELECT medical_record_id FROM patient_info")),
               QStringList{QStringLiteral("P1")});
@@ -98,6 +100,7 @@ TEST_F(EditPatientTest, CancelAtEitherQuestionKeepsEverything) {
 }
 
 TEST_F(EditPatientTest, AFailingCaseDeletionKeepsThePatientAndAllCases) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(
         test::runSql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON cases WHEN OLD.diagnosis = '腰痛2' "
                                     "BEGIN SELECT RAISE(ABORT, 'kept'); END")));

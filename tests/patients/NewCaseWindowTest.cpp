@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "datastore/SettingsKeys.h"
 #include "patients/NewCaseFixture.h"
 #include "patients/NewCaseWindow.h"
@@ -224,6 +225,7 @@ TEST_F(NewCaseWindowTest, PrintButtonsConfirmFirstAndKeepTheDepartment) {
 }
 
 TEST_F(NewCaseWindowTest, AFailedCaseWriteStoresNothing) {
+    ASSERT_TRUE(test::allowTriggers(program().database));
     ASSERT_TRUE(test::runSql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     Settings settings = program().settings();

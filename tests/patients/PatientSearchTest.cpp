@@ -105,6 +105,7 @@ TEST_F(PatientSearch, NameOrPhoneModeFindsNamesByTheirPinyin) {
     EXPECT_EQ(names(), QStringList({QStringLiteral("王五"), QStringLiteral("一二三四五六七八")}));
     searchFor(QStringLiteral("lvbu"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("吕布")});
+    nameOrPhoneMode->setChecked(false);
     recordNumberMode->setChecked(true);
     searchFor(QStringLiteral("zs"));
     EXPECT_EQ(rows(), 0);

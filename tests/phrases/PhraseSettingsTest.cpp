@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
@@ -47,6 +48,18 @@ protected:
     TestProgram run;
     std::unique_ptr<PhraseSettingsWindow> window;
 };
+
+// The columns keep their widths once shown; the phrase column does not stretch into the room after it.
+TEST_F(PhraseSettingsTest, TheColumnsKeepTheirWidths) {
+    open().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1700, window->height());
+    QApplication::processEvents();
+    ASSERT_GT(list()->viewport()->width(), 100 + 200 + 1024);
+    EXPECT_EQ(list()->columnWidth(0), 100);
+    EXPECT_EQ(list()->columnWidth(1), 200);
+    EXPECT_EQ(list()->columnWidth(2), 1024);
+}
 
 TEST_F(PhraseSettingsTest, APhraseAddedUnderNeckAndShouldersIsOfferedThere) {
     open();
@@ -91,6 +104,7 @@ TEST_F(PhraseSettingsTest, DeletingTheThirdOfFiveRenumbersTheRest) {
     click(u"按钮_删除");
     EXPECT_EQ(run.messageTexts(), QStringList({"您确定要删除本条数据吗？", "删除成功！"}));
     EXPECT_EQ(run.messages.value(0).buttons, MessageButtons::OkCancel);
+    EXPECT_TRUE(run.messages.value(0).destroysData);
     EXPECT_EQ(rowsOf(QStringLiteral("chief_complaint_phrases")), QStringList({"0:1", "0:2", "0:4", "0:5"}));
     EXPECT_EQ(listTexts(*list(), 0), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(listTexts(*list(), 2), QStringList({"1", "2", "4", "5"}));
@@ -143,6 +157,7 @@ TEST_F(PhraseSettingsTest, ClearingEmptiesAllNineTablesOnlyAfterBothQuestions) {
         for (const QString& table : phraseTables) EXPECT_EQ(rowsOf(table).isEmpty(), c.emptied) << qPrintable(table);
     }
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("警告"));
+    EXPECT_TRUE(run.messages.value(0).destroysData && run.messages.value(1).destroysData);
     EXPECT_EQ(list()->model()->rowCount(), 0);
 }
 

@@ -1,4 +1,7 @@
+#include "platform/PluginLoading.h"
 #include "platform/Sound.h"
+#include "platform/SoundOutput.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 namespace qarn {
@@ -33,15 +35,20 @@ bool writeSilentWav(const QString& path) {
 const char* const wavVariable = "QARN_TEST_WAV";
 const char* const eventLoopVariable = "QARN_TEST_EVENT_LOOP";
 
-// Run only as the child process of the test below: plays through the real player and leaves
-// it to the end of the program, as the program itself does, after its event loop or without one.
+// Run only as the child process of the test below: plays through the real player of the sound
+// plugin and leaves it to the end of the program, as the program itself does, after its event
+// loop or without one.
 TEST(SoundAtProgramEnd, DISABLED_PlaysThroughTheRealPlayer) {
     const QString wav = qEnvironmentVariable(wavVariable);
     ASSERT_TRUE(QFile::exists(wav));
     setSoundForTesting(nullptr);
+    auto* output = loadPlugin<SoundOutput>(QStringLiteral(QARN_BUILD_RUN_DIR), QStringLiteral("qarn_sound"));
+    ASSERT_TRUE(output);
+    // Asked for before the player is there, as the start sound is.
     playSoundFile(wav, true);
-    // The player loads the file on a thread of its own; the end must come with the sound in use.
-    QTest::qWait(300);
+    setSoundOutput(output);
+    // The player reads the file on a thread of its own; the end must come with the sound in use.
+    ASSERT_TRUE(test::waitFor([output] { return !output->isLoading(); }, 30000));
     stopSound();
     playSoundFile(wav);
     if (qEnvironmentVariableIsSet(eventLoopVariable)) {
@@ -72,6 +79,66 @@ TEST(SoundAtProgramEnd, TheProgramEndsNormallyAfterPlayingASound) {
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "event loop " << eventLoop;
         EXPECT_EQ(child.exitCode(), 0) << "event loop " << eventLoop;
     }
+}
+
+
+// Records what reaches the player.
+class RecordingOutput : public SoundOutput {
+public:
+    void play(const QString& path, bool loop) override { played.append(path + (loop ? QStringLiteral(" loop") : QString())); }
+    void stop() override { played.append(QStringLiteral("stop")); }
+    bool isLoading() const override { return false; }
+    QStringList played;
+};
+
+class SoundBeforeItsOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setSoundForTesting(nullptr);
+        clearSoundOutputForTesting();
+    }
+    void TearDown() override { clearSoundOutputForTesting(); }
+    RecordingOutput output;
+};
+
+TEST_F(SoundBeforeItsOutput, TheNewestCueWaitsAndALateStartSoundIsDropped) {
+    const struct {
+        const char* what;
+        int dropAfterMs;
+        QStringList played;
+    } cases[] = {
+        {"waits as long as it takes", -1, {QStringLiteral("b.wav loop")}},
+        {"comes in time", 60000, {QStringLiteral("b.wav loop")}},
+        {"comes too late", 0, {}},
+    };
+    for (const auto& c : cases) {
+        clearSoundOutputForTesting();
+        output.played.clear();
+        playSoundFile(QStringLiteral("a.wav"));
+        playSoundFile(QStringLiteral("b.wav"), true, c.dropAfterMs);
+        setSoundOutput(&output);
+        EXPECT_EQ(output.played, c.played) << c.what;
+        // Once there, the output plays every cue at once, however late.
+        playSoundFile(QStringLiteral("c.wav"), false, 0);
+        EXPECT_EQ(output.played.value(c.played.size()), QStringLiteral("c.wav")) << c.what;
+    }
+}
+
+TEST_F(SoundBeforeItsOutput, AStoppedCueNeverPlaysAndAMissingOutputLeavesTheProgramSilent) {
+    playSoundFile(QStringLiteral("a.wav"), true);
+    stopSound();
+    setSoundOutput(&output);
+    EXPECT_TRUE(output.played.isEmpty());
+
+    clearSoundOutputForTesting();
+    playSoundFile(QStringLiteral("a.wav"));
+    setSoundOutput(nullptr);
+    playSoundFile(QStringLiteral("b.wav"));
+    stopSound();
+    // An output that comes after all still plays from then on, but not what was asked before.
+    setSoundOutput(&output);
+    playSoundFile(QStringLiteral("c.wav"));
+    EXPECT_EQ(output.played, QStringList{QStringLiteral("c.wav")});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 // Exit codes: 0 every save done, 1 a save reported failure (its result is printed), 2 misuse or a
 // broken state.
 
+#include "archive/BackupFiles.h"
 #include "archive/DataArchive.h"
 #include "archive/DataRestore.h"
 #include "datastore/Schema.h"
@@ -26,6 +27,7 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -36,7 +38,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 using namespace qarn;
 
@@ -44,11 +45,21 @@ namespace {
 
 constexpr int templateRows = 20;
 
-QString dataFolder(const QString& root) { return root + QStringLiteral("/sqlite"); }
-QString databaseFile(const QString& root) { return dataFolder(root) + QStringLiteral("/qarn_Case_data.db"); }
-QString backupFolder(const QString& root) { return root + QStringLiteral("/backup"); }
-QString restoreArchivePath(const QString& root) { return backupFolder(root) + QStringLiteral("/qarn病例管理数据恢复用.zip"); }
-QString exchangeFile(const QString& root) { return root + QStringLiteral("/exchange.db"); }
+QString dataFolder(const QString& root) {
+    return root + QStringLiteral("/sqlite");
+}
+QString databaseFile(const QString& root) {
+    return dataFolder(root) + QStringLiteral("/qarn_Case_data.db");
+}
+QString backupFolder(const QString& root) {
+    return root + QStringLiteral("/backup");
+}
+QString restoreArchivePath(const QString& root) {
+    return backupFolder(root) + QStringLiteral("/qarn病例管理数据恢复用.zip");
+}
+QString exchangeFile(const QString& root) {
+    return root + QStringLiteral("/exchange.db");
+}
 
 Patient patient(int n) {
     Patient p;
@@ -103,8 +114,8 @@ bool addPatients(ClinicRecords& records, int from, int to, int casesEach) {
 
 bool makeExchangeFile(const QString& path) {
     Database file;
-    if (!file.open(path, true) || !file.createTable(QStringLiteral("case_templates"),
-                                                    programTables()[CaseTemplatesTable - 1].fields))
+    if (!file.open(path, true) ||
+        !file.createTable(QStringLiteral("case_templates"), programTables()[CaseTemplatesTable - 1].fields))
         return false;
     Statement insert(file.handle(), QStringLiteral("INSERT INTO case_templates (chief_complaint, diagnosis, backup1) "
                                                    "VALUES (?, ?, ?)"));
@@ -159,8 +170,8 @@ Outcome saveFailure(const SaveResult& r) {
 }
 
 Outcome restoreData(ClinicRecords& r, bool twoRenames) {
-    const archive::RestoreResult result = archive::restoreArchive(restoreArchivePath(r.runDirectory),
-                                                                  dataFolder(r.runDirectory), restoreOptions(twoRenames));
+    const archive::RestoreResult result = archive::restoreArchive(
+        restoreArchivePath(r.runDirectory), dataFolder(r.runDirectory), restoreOptions(twoRenames));
     if (result.ok()) return std::nullopt;
     return QStringLiteral("RestoreError %1: %2")
         .arg(QString::fromLatin1(archive::errorName(result.error)), result.detail);
@@ -227,20 +238,20 @@ const std::map<QString, SavePath>& savePaths() {
           [](ClinicRecords& r, int) -> Outcome {
               archive::ArchiveOptions options;
               options.threads = 1;
-              const archive::ArchiveResult result = archive::archiveDataFolder(
-                  dataFolder(r.runDirectory), backupFolder(r.runDirectory) + QStringLiteral("/qarn病例管理数据2026年1月1日10时0分0秒.zip"),
-                  options);
+              const QString archivePath =
+                  archive::archiveFilePath(backupFolder(r.runDirectory), QStringLiteral("2026年1月1日10时0分0秒"));
+              const archive::ArchiveResult result =
+                  archive::archiveDataFolder(dataFolder(r.runDirectory), archivePath, options);
               if (result.ok()) return std::nullopt;
-              return QStringLiteral("ArchiveError %1: %2").arg(QString::fromLatin1(archive::errorName(result.error)), result.detail);
+              return QStringLiteral("ArchiveError %1: %2")
+                  .arg(QString::fromLatin1(archive::errorName(result.error)), result.detail);
           }}},
         {QStringLiteral("restore"),
          {1, [](const QString& root) { return preparePatients(root, 2, 2) && makeRestoreArchive(root); },
-          [](ClinicRecords& r, int) { return restoreData(r, false); },
-          false, true}},
+          [](ClinicRecords& r, int) { return restoreData(r, false); }, false, true}},
         {QStringLiteral("restore_two_renames"),
          {1, [](const QString& root) { return preparePatients(root, 2, 2) && makeRestoreArchive(root); },
-          [](ClinicRecords& r, int) { return restoreData(r, true); },
-          false, true}},
+          [](ClinicRecords& r, int) { return restoreData(r, true); }, false, true}},
         {QStringLiteral("restore_recovery"),
          {1, [](const QString& root) { return preparePatients(root, 2, 2) && leaveInterruptedSwap(root); },
           [](ClinicRecords& r, int) -> Outcome {
@@ -326,10 +337,11 @@ std::optional<QByteArray> archivesRestore(const QString& root, QString* problem)
     for (const QString& name : archives) {
         QTemporaryDir scratch;
         const archive::RestoreResult result =
-            archive::restoreArchive(backupFolder(root) + QLatin1Char('/') + name, scratch.filePath(QStringLiteral("data")),
-                                    restoreOptions(false));
+            archive::restoreArchive(backupFolder(root) + QLatin1Char('/') + name,
+                                    scratch.filePath(QStringLiteral("data")), restoreOptions(false));
         if (!result.ok()) {
-            *problem = name + QStringLiteral(" does not restore: ") + QString::fromLatin1(archive::errorName(result.error));
+            *problem =
+                name + QStringLiteral(" does not restore: ") + QString::fromLatin1(archive::errorName(result.error));
             return std::nullopt;
         }
         const auto records = databaseRecords(scratch.filePath(QStringLiteral("data/qarn_Case_data.db")), problem);
@@ -380,7 +392,8 @@ int main(int argc, char** argv) {
     const QString root = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
 
     if (command == QLatin1String("prepare")) {
-        if (!QDir().mkpath(dataFolder(root)) || !QDir().mkpath(root + QStringLiteral("/资源数据")) || !path.prepare(root)) {
+        if (!QDir().mkpath(dataFolder(root)) || !QDir().mkpath(root + QStringLiteral("/资源数据")) ||
+            !path.prepare(root)) {
             std::fprintf(stderr, "prepare failed\n");
             return 2;
         }

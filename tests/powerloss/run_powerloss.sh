@@ -18,13 +18,14 @@
 # then on. The driver must report the failure, and after the next start the files the user keeps must
 # be byte for byte those of the saves reported before it, with no other file beside them.
 #
-# Exit code 77 (skipped) without root, the tools or a loop device.
+# Two workers (POWER_LOSS_WORKERS), each with an image, a loop device and a mount of its own, take the
+# save paths in turn. Exit code 77 (skipped) without root, the tools or a loop device.
 set -uo pipefail
 
 driver=$1
 shim=$2
 shift 2
-all_paths=(new_patient add_case edit_case delete_patient settings template_import backup restore restore_two_renames
+all_paths=(new_patient add_case delete_patient edit_case template_import backup settings restore restore_two_renames
            restore_recovery)
 paths=("$@")
 [ ${#paths[@]} -gt 0 ] || paths=("${all_paths[@]}")
@@ -45,16 +46,20 @@ done
 
 # In memory where there is a tmpfs: the image's own writes then cost no disk.
 work=$(mktemp -d "$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)/qarn-powerloss.XXXXXX")
-mnt=$work/mnt
-loop=
+workers=${POWER_LOSS_WORKERS:-2}
 cleanup() {
-  if mountpoint -q "$mnt"; then umount "$mnt" 2>/dev/null || umount -l "$mnt"; fi
-  [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null
+  local w running
+  running=$(jobs -p)
+  [ -z "$running" ] || { kill $running 2>/dev/null; wait 2>/dev/null; }
+  for w in "$work"/w*; do
+    [ -d "$w" ] || continue
+    if mountpoint -q "$w/mnt"; then umount "$w/mnt" 2>/dev/null || umount -l "$w/mnt"; fi
+    [ -s "$w/loop" ] && losetup -d "$(cat "$w/loop")" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-mkdir -p "$mnt"
 
 # A loop device for the image; where the device nodes are missing (a container), they are made.
 attach() {
@@ -66,14 +71,26 @@ attach() {
   loop=$(losetup --show "$free" "$1" 2>/dev/null)
 }
 
-truncate -s 8M "$work/disk.img"
-mkfs.ext4 -q -F "$work/disk.img" || skip "mkfs.ext4 failed"
-cp "$work/disk.img" "$work/empty.img"
-attach "$work/disk.img" || skip "no loop device can be attached"
-mount -t ext4 "$loop" "$mnt" 2>/dev/null || skip "the image does not mount"
-umount "$mnt"
+# Worker i's folder, mount point and loop device.
+use_worker() {
+  w=$work/w$1
+  mnt=$w/mnt
+  root=$mnt/root
+  loop=$(cat "$w/loop" 2>/dev/null)
+}
 
-root=$mnt/root
+truncate -s 8M "$work/empty.img"
+mkfs.ext4 -q -F "$work/empty.img" || skip "mkfs.ext4 failed"
+for ((i = 0; i < workers; i++)); do
+  use_worker $i
+  mkdir -p "$mnt"
+  cp "$work/empty.img" "$w/disk.img"
+  attach "$w/disk.img" || skip "no loop device can be attached"
+  echo "$loop" >"$w/loop"
+  mount -t ext4 "$loop" "$mnt" 2>/dev/null || skip "the image does not mount"
+  umount "$mnt"
+done
+
 # Under AddressSanitizer its runtime must come first among the preloaded libraries.
 preload=$shim
 asan=$(ldd "$driver" | awk '/libasan/ { print $3 }')
@@ -84,7 +101,7 @@ remount() {
   mount -t ext4 "$loop" "$mnt"
 }
 unmount() { umount "$mnt"; }
-reported() { [ -s "$work/report" ] && wc -l <"$work/report" || echo 0; }
+reported() { [ -s "$w/report" ] && wc -l <"$w/report" || echo 0; }
 
 # Every archive under its final name passes Info-ZIP's own test.
 archives_test() {
@@ -102,38 +119,38 @@ fail() {
 }
 
 run_path() {
-  local path=$1 scratch=$work/scratch-$1
+  local path=$1 scratch=$w/scratch-$1
   # The states the saves pass through, on an ordinary folder.
   "$driver" prepare "$path" "$scratch" || { fail "$path: prepare failed"; return; }
-  : >"$work/states"
-  "$driver" state "$path" "$scratch" >>"$work/states"
-  : >"$work/report"
-  "$driver" run "$path" "$scratch" "$work/report" "$work/states" >/dev/null || { fail "$path: the saves fail"; return; }
-  mapfile -t states <"$work/states"
+  : >"$w/states"
+  "$driver" state "$path" "$scratch" >>"$w/states"
+  : >"$w/report"
+  "$driver" run "$path" "$scratch" "$w/report" "$w/states" >/dev/null || { fail "$path: the saves fail"; return; }
+  mapfile -t states <"$w/states"
   local saves=$((${#states[@]} - 1))
-  if grep -q '^broken' "$work/states"; then fail "$path: a state of the undisturbed run is broken"; return; fi
+  if grep -q '^broken' "$w/states"; then fail "$path: a state of the undisturbed run is broken"; return; fi
 
   # The starting image, and the calls of an undisturbed run on it.
   put_back "$work/empty.img"
   mount -t ext4 "$loop" "$mnt" && "$driver" prepare "$path" "$root" && unmount || { fail "$path: prepare failed"; return; }
-  dd if="$loop" of="$work/base.img" bs=1M status=none
+  dd if="$loop" of="$w/base.img" bs=1M status=none
   mount -t ext4 "$loop" "$mnt"
-  : >"$work/report"
-  rm -f "$work/calls"
-  POWER_CUT_MODE=count POWER_CUT_MOUNT=$mnt POWER_CUT_LOG=$work/calls LD_PRELOAD=$preload \
-    "$driver" run "$path" "$root" "$work/report" >/dev/null
+  : >"$w/report"
+  rm -f "$w/calls"
+  POWER_CUT_MODE=count POWER_CUT_MOUNT=$mnt POWER_CUT_LOG=$w/calls LD_PRELOAD=$preload \
+    "$driver" run "$path" "$root" "$w/report" >/dev/null
   unmount
   local total
-  total=$(wc -l <"$work/calls")
+  total=$(wc -l <"$w/calls")
 
   # Crash points: every call (and the moment after the last), or for large paths every call but
   # the writes, of which a spread sample.
   local points=()
   if [[ "$large_paths" == *" $path "* ]]; then
     local writes stride
-    writes=$(grep -cE '^[0-9]+ (write|pwrite|pwrite64) ' "$work/calls")
+    writes=$(grep -cE '^[0-9]+ (write|pwrite|pwrite64) ' "$w/calls")
     stride=$(((writes + sampled_writes - 1) / sampled_writes))
-    mapfile -t points < <(awk -v s="$stride" '$2 ~ /^(write|pwrite|pwrite64)$/ { if (w++ % s) next } { print $1 }' "$work/calls")
+    mapfile -t points < <(awk -v s="$stride" '$2 ~ /^(write|pwrite|pwrite64)$/ { if (w++ % s) next } { print $1 }' "$w/calls")
   else
     mapfile -t points < <(seq 1 "$total")
   fi
@@ -141,16 +158,16 @@ run_path() {
 
   local lost=0 partial=0 n rc r state call
   for n in "${points[@]}"; do
-    call=$(sed -n "${n}p" "$work/calls" | cut -d' ' -f2,4-)
+    call=$(sed -n "${n}p" "$w/calls" | cut -d' ' -f2,4-)
     [ -n "$call" ] || call="after the last call"
-    put_back "$work/base.img"
+    put_back "$w/base.img"
     mount -t ext4 "$loop" "$mnt"
-    : >"$work/report"
+    : >"$w/report"
     POWER_CUT_MODE=cut POWER_CUT_AT=$n POWER_CUT_MOUNT=$mnt LD_PRELOAD=$preload \
-      "$driver" run "$path" "$root" "$work/report" >"$work/out" 2>&1
+      "$driver" run "$path" "$root" "$w/report" >"$w/out" 2>&1
     rc=$?
     if [ $rc -ne 86 ]; then
-      fail "$path crash point $n ($call): the cut did not happen (exit $rc: $(head -c 300 "$work/out"))"
+      fail "$path crash point $n ($call): the cut did not happen (exit $rc: $(head -c 300 "$w/out"))"
       unmount
       continue
     fi
@@ -175,23 +192,23 @@ run_path() {
 
   # The I/O error table.
   local data k errno persist runs=0 wrong=0 ks=()
-  mapfile -t data < <(awk '$3 == "data" { print $2, $4 }' "$work/calls")
+  mapfile -t data < <(awk '$3 == "data" { print $2, $4 }' "$w/calls")
   [ ${#data[@]} -gt 0 ] && mapfile -t ks < <(printf '%s\n' "${data[@]}" | awk -v s="$failed_writes" -v n="${#data[@]}" \
     '{ k++ } $1 !~ /write/ || (k - 1) % int((n + s - 1) / s) == 0 { print k }')
   for k in "${ks[@]}"; do
     for errno in EIO ENOSPC; do
       for persist in 0 1; do
         runs=$((runs + 1))
-        put_back "$work/base.img"
+        put_back "$w/base.img"
         mount -t ext4 "$loop" "$mnt"
-        : >"$work/report"
+        : >"$w/report"
         POWER_CUT_MODE=fail POWER_CUT_AT=$k POWER_CUT_ERRNO=$errno POWER_CUT_PERSIST=$persist POWER_CUT_MOUNT=$mnt \
-          LD_PRELOAD=$preload "$driver" run "$path" "$root" "$work/report" >"$work/out" 2>&1
+          LD_PRELOAD=$preload "$driver" run "$path" "$root" "$w/report" >"$w/out" 2>&1
         rc=$?
         r=$(reported)
         state=$("$driver" state "$path" "$root")
         local what="$path: $errno at write/sync $k (${data[$((k - 1))]})$([ $persist = 1 ] && echo ' and after')"
-        if [ $rc -ne 1 ] || ! grep -q '^failed:' "$work/out"; then
+        if [ $rc -ne 1 ] || ! grep -q '^failed:' "$w/out"; then
           wrong=$((wrong + 1))
           fail "$what: no failure reported (exit $rc)"
         elif [ "$state" != "${states[$r]}" ]; then
@@ -210,7 +227,17 @@ run_path() {
   echo "$path: I/O errors at ${#ks[@]} of ${#data[@]} writes and syncs, EIO and ENOSPC, once and persistent: $runs runs, $wrong wrong"
 }
 
-for path in "${paths[@]}"; do
-  run_path "$path"
+for ((i = 0; i < workers; i++)); do
+  (
+    use_worker $i
+    for ((p = i; p < ${#paths[@]}; p += workers)); do
+      run_path "${paths[$p]}" >"$work/out-${paths[$p]}" 2>&1
+    done
+  ) &
 done
-[ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
+wait
+for path in "${paths[@]}"; do
+  cat "$work/out-$path"
+done
+failures=$(cat "${paths[@]/#/$work/out-}" | grep -c '^FAIL')
+[ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }

@@ -59,6 +59,17 @@ QString pdfText(const QString& file) {
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
 }
 
+double pdfWordTop(const QString& file, const QString& word) {
+    const QString boxes = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-bbox"), file,
+                               QStringLiteral("-")});
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                               .arg(QRegularExpression::escape(word)))
+            .match(boxes);
+    return found.hasMatch() ? found.captured(1).toDouble() : -1;
+}
+
 QString pdfFonts(const QString& file) {
     return run(QStringLiteral("pdffonts"), {file});
 }

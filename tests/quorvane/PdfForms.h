@@ -25,6 +25,8 @@ QString writeDisposal(const DisposalTexts& texts, const QTemporaryDir& folder);
 // What poppler reads back from a PDF file: its text, its font list, its number of pages.
 QString pdfText(const QString& file);
 QString pdfFonts(const QString& file);
+// The top of the word's first occurrence on the first page, in points from the page's top; -1 when absent.
+double pdfWordTop(const QString& file, const QString& word);
 int pdfPages(const QString& file);
 
 // Whether the PDF's text has "第 n 页 / 共 m 页"; pdftotext keeps or drops its blanks depending on

@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -103,6 +105,22 @@ TEST(PreviewDialogTest, ShowsThePagesWithLargeButtonsAndClosingEndsTheCall) {
     });
     EXPECT_TRUE(shown);
     EXPECT_EQ(visiblePreview(), nullptr);
+}
+
+TEST(PreviewDialogTest, EnterOnAFocusedButtonPressesIt) {
+    const bool shown = callWithPreview([] { callPrintReport(sampleReport()); }, [&](QDialog& preview) {
+        for (const char* name : {"按钮_打印", "按钮_导出PDF", "按钮_放大", "按钮_缩小", "按钮_适合宽度", "按钮_关闭"}) {
+            QToolButton* control = button(preview, name);
+            // Only the press matters here, not the dialogs it would open.
+            QObject::disconnect(control, &QToolButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(control, &QToolButton::clicked);
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_Return);
+            QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(clicks.count(), 2) << name;
+        }
+    });
+    EXPECT_TRUE(shown);
 }
 
 TEST(PreviewDialogTest, ExportProposesNameKindAndDateInTheDocumentsFolderAndWritesThePdf) {

@@ -157,6 +157,17 @@ TEST_F(ReportPdfTest, CharactersOutsideGbkPrintThroughFallbackFonts) {
     }
 }
 
+// An empty first line of the case text (an empty prescription heading) keeps its space under the grid.
+TEST_F(ReportPdfTest, AnEmptyFirstLineStaysUnderThePatientGrid) {
+    ReportTexts texts = sampleReport();
+    texts[10] = "Rx-first\r\n";
+    const double flush = pdfWordTop(writeReport(texts, folder), QStringLiteral("Rx-first"));
+    texts[10] = "\r\nRx-first\r\n";
+    const double lowered = pdfWordTop(writeReport(texts, folder), QStringLiteral("Rx-first"));
+    ASSERT_GT(flush, 0);
+    EXPECT_GT(lowered - flush, 10) << "one line of 12 pt";
+}
+
 TEST_F(ReportPdfTest, PrintDateAndSignatureLineFollowTheirFields) {
     struct Case {
         const char* printDate;

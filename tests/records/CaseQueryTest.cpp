@@ -32,6 +32,11 @@ protected:
         EXPECT_TRUE(seedPatient(records.database, patient));
     }
 
+    QStringList indexCount(const char* name = "visit_date_other_forms") {
+        return queryColumn(records.database, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                           {QString::fromLatin1(name)});
+    }
+
     std::vector<std::int64_t> between(const QDate& first, const QDate& last) {
         const std::optional<CaseQueryRows> rows = casesVisitedBetween(records.cursor, records.database, first, last);
         EXPECT_TRUE(rows.has_value());
@@ -125,12 +130,12 @@ TEST_F(CaseQueryTest, CustomRangeJudgesEveryFormOfVisitTime) {
         if (c.listed) expected.push_back(rowid);
     }
     runSql(records.database, QStringLiteral("INSERT INTO cases (visit_date) VALUES (NULL), (20240301)"));
+    // The query neither waits for the index of the other forms nor makes it, and is as right with it.
     EXPECT_EQ(between(QDate(2024, 2, 28), QDate(2024, 3, 5)), expected);
-    // The same again, now that the index of the other forms exists.
+    EXPECT_EQ(indexCount(), QStringList{"0"});
+    ASSERT_TRUE(records.database.exec(otherFormsIndexStatement(records.cursor, records.database)));
+    ASSERT_EQ(indexCount(), QStringList{"1"});
     EXPECT_EQ(between(QDate(2024, 2, 28), QDate(2024, 3, 5)), expected);
-    EXPECT_EQ(queryColumn(records.database,
-                          QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'visit_date_other_forms'")),
-              QStringList{"1"});
 }
 
 TEST_F(CaseQueryTest, CustomRangeOfOneDayAndBackwards) {
@@ -173,11 +178,16 @@ TEST_F(CaseQueryTest, OverviewCountsAndClinicLines) {
     for (int k = 0; k < 10; ++k)
         storePatient(QStringLiteral("患者%1").arg(k), QStringLiteral("N%1").arg(k), k < 4 ? 0 : 1 + k % 2);
     for (int k = 0; k < 23; ++k) storeCase(QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("N%1").arg(k % 10));
-    const std::optional<RecordCounts> counts = countRecords(records.cursor, records.database);
-    ASSERT_TRUE(counts);
-    EXPECT_EQ(overviewCountsBlock(*counts),
-              QStringLiteral("【患者基本信息】\r\n患者人数：10人。\r\n男性患者：4人。\r\n女性患者：6人。\r\n"
-                             "【病例数据信息】\r\n病例总条数：23条。\r\n"));
+    // The same counts before and after the index of the genders, which the count does not make.
+    for (const char* index : {"0", "1"}) {
+        const std::optional<RecordCounts> counts = countRecords(records.cursor, records.database);
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(overviewCountsBlock(*counts),
+                  QStringLiteral("【患者基本信息】\r\n患者人数：10人。\r\n男性患者：4人。\r\n女性患者：6人。\r\n"
+                                 "【病例数据信息】\r\n病例总条数：23条。\r\n"));
+        EXPECT_EQ(indexCount("patient_info_gender"), QStringList{QString::fromLatin1(index)});
+        records.database.exec(genderIndexStatement(records.cursor, records.database));
+    }
 
     Settings settings = records.settings();
     EXPECT_EQ(overviewClinicBlock(settings), QString());

@@ -1,3 +1,4 @@
+#include "support/FaultTriggers.h"
 #include "RecordsFixture.h"
 #include "records/CaseStore.h"
 #include "records/IdentityCard.h"
@@ -124,6 +125,7 @@ TEST_F(PatientStoreTest, KeepsHostileAndLongTextsUnchanged) {
 }
 
 TEST_F(PatientStoreTest, RollsBackThePatientWhenTheCaseCannotBeWritten) {
+    ASSERT_TRUE(test::allowTriggers(records.database));
     ASSERT_TRUE(
         test::runSql(records.database, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cases WHEN NEW.diagnosis = 'refuse' "
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END")));

@@ -69,20 +69,6 @@ TEST_F(TemplateExchangeTest, ImportRefusesHostileFilesAndLeavesThemAsTheyWere) {
     damaged.replace(4096 * 2, 64, QByteArray(64, '\x5a'));
     writeBytes(path("damaged.db"), damaged);
 
-    {
-        // Copied while its connection is open: the table and two rows are in the file, the last
-        // rows only in the companion, which is left behind.
-        Database wal;
-        ASSERT_TRUE(wal.open(path("wal-source.db"), true));
-        ASSERT_TRUE(wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        ASSERT_TRUE(wal.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-        ASSERT_TRUE(wal.exec(table16));
-        ASSERT_TRUE(wal.exec(templateRows(2)));
-        ASSERT_TRUE(wal.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
-        ASSERT_TRUE(wal.exec(templateRows(5)));
-        ASSERT_TRUE(QFile::copy(path("wal-source.db"), path("wal.db")));
-    }
-
     makeFile(path("view.db"), {QStringLiteral("CREATE TABLE t (%1)").arg(sixteenColumns), templateRows(3, "t"),
                                QStringLiteral("CREATE VIEW case_templates AS SELECT * FROM t")});
     makeFile(path("virtual.db"),
@@ -98,8 +84,8 @@ TEST_F(TemplateExchangeTest, ImportRefusesHostileFilesAndLeavesThemAsTheyWere) {
          templateRows(2)});
     makeFile(path("no-table.db"), {QStringLiteral("CREATE TABLE other (a)")});
 
-    for (const char* name : {"text.db", "damaged.db", "wal.db", "view.db", "virtual.db", "fifteen.db",
-                             "without-rowid.db", "no-table.db"}) {
+    for (const char* name :
+         {"text.db", "damaged.db", "view.db", "virtual.db", "fifteen.db", "without-rowid.db", "no-table.db"}) {
         SCOPED_TRACE(name);
         const QByteArray before = bytesOf(path(name));
         TemplateImportFile file;
@@ -132,6 +118,19 @@ TEST_F(TemplateExchangeTest, ImportReadsAFileInWalModeWithItsCompanion) {
     EXPECT_EQ(bytesOf(path("wal.db")) + bytesOf(path("wal.db-wal")), before);
 }
 
+// A file in WAL mode closed cleanly has no companion and is a whole database.
+TEST_F(TemplateExchangeTest, ImportReadsAFileInWalModeClosedCleanly) {
+    makeFile(path("wal.db"), {QStringLiteral("PRAGMA journal_mode=WAL"),
+                              QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(3)});
+    ASSERT_FALSE(QFile::exists(path("wal.db-wal")));
+    const QByteArray before = bytesOf(path("wal.db"));
+    TemplateImportFile file;
+    ASSERT_EQ(file.open(path("wal.db")), TemplateImportFile::Opening::Opened);
+    EXPECT_EQ(file.appendTo(records.database).stored, 3);
+    EXPECT_EQ(titles(records.database), QStringList({"T1", "T2", "T3"}));
+    EXPECT_EQ(bytesOf(path("wal.db")), before);
+}
+
 TEST_F(TemplateExchangeTest, ImportingTheProgramsOwnDatabaseDoublesItsTemplatesInOrder) {
     ASSERT_TRUE(records.database.exec(templateRows(3)));
     TemplateImportFile file;
@@ -149,8 +148,8 @@ TEST_F(TemplateExchangeTest, ImportingTheProgramsOwnDatabaseDoublesItsTemplatesI
               QStringList({"C1P1D1M1|--", "C2P2D2M2|--", "C3P3D3M3|--"}));
 }
 
-// A row that cannot be stored (here a trigger of the program's database) or read (a value over the
-// 1 MB limit) stops the copy; the rows before it stay, committed, and are the ones counted.
+// A row that cannot be stored (here for a constraint of the program's table) stops the copy; the rows
+// before it stay, committed, and are the ones counted.
 TEST_F(TemplateExchangeTest, ImportFailingPartWayKeepsTheRowsStoredBeforeIt) {
     // Two and a half batches; the row in the middle of the second is refused.
     const int rows = exchangeBatchRows * 5 / 2;
@@ -158,8 +157,8 @@ TEST_F(TemplateExchangeTest, ImportFailingPartWayKeepsTheRowsStoredBeforeIt) {
     makeFile(path("many.db"),
              {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(rows)});
     ASSERT_TRUE(records.database.exec(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON case_templates WHEN new.backup1 = 'T%1' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        QStringLiteral("DROP TABLE case_templates; CREATE TABLE case_templates (%1, CHECK (backup1 <> 'T%2'))")
+            .arg(sixteenColumns)
             .arg(refused)));
     TemplateImportFile file;
     ASSERT_EQ(file.open(path("many.db")), TemplateImportFile::Opening::Opened);
@@ -174,16 +173,34 @@ TEST_F(TemplateExchangeTest, ImportFailingPartWayKeepsTheRowsStoredBeforeIt) {
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{exchangeBatchRows, rows}}));
     EXPECT_FALSE(records.database.inTransaction());
 
-    makeFile(path("long.db"), {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(3),
-                               QStringLiteral("UPDATE case_templates SET remarks = zeroblob(2000000) "
-                                              "WHERE backup1 = 'T3'")});
-    ASSERT_TRUE(records.database.exec(QStringLiteral("DELETE FROM case_templates")));
-    TemplateImportFile longValue;
-    ASSERT_EQ(longValue.open(path("long.db")), TemplateImportFile::Opening::Opened);
-    const CopyResult partly = longValue.appendTo(records.database);
-    EXPECT_TRUE(partly.failed);
-    EXPECT_EQ(partly.stored, 2);
-    EXPECT_EQ(titles(records.database), QStringList({"T1", "T2"}));
+}
+
+// A value over the 1 MB limit refuses the whole file before anything is copied, naming its row.
+TEST_F(TemplateExchangeTest, ImportRefusesAFileWithAValueTooLongAndNamesItsRow) {
+    const struct {
+        const char* value;
+        TemplateImportFile::Opening opening;
+    } cases[] = {
+        {"zeroblob(2000000)", TemplateImportFile::Opening::ValueTooLong},
+        {"printf('%.*c', 1048577, 'x')", TemplateImportFile::Opening::ValueTooLong},
+        {"printf('%.*c', 1000000, 'x')", TemplateImportFile::Opening::Opened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        QFile::remove(path("long.db"));
+        makeFile(path("long.db"),
+                 {QStringLiteral("CREATE TABLE case_templates (%1)").arg(sixteenColumns), templateRows(4),
+                  QStringLiteral("UPDATE case_templates SET remarks = %1 WHERE backup1 = 'T3'").arg(c.value)});
+        TemplateImportFile file;
+        ASSERT_EQ(file.open(path("long.db")), c.opening);
+        if (c.opening == TemplateImportFile::Opening::ValueTooLong) {
+            EXPECT_EQ(file.tooLongRow(), 3);
+            EXPECT_EQ(file.appendTo(records.database).stored, 0);
+            EXPECT_TRUE(titles(records.database).isEmpty());
+        } else {
+            EXPECT_EQ(file.rowCount(), 4);
+        }
+    }
 }
 
 TEST_F(TemplateExchangeTest, ExportWithoutTemplatesMakesAnEmptyTable) {
@@ -208,12 +225,13 @@ TEST_F(TemplateExchangeTest, ExportingTwiceAppendsEveryTemplateAgain) {
         EXPECT_EQ(file.appendTemplatesOf(records.database).stored, 2);
     }
     EXPECT_EQ(titlesIn(path("out.db")), QStringList({"T1", "T2", "T1", "T2"}));
+    // The columns not copied hold the empty text, not NULL.
     Database exported;
     ASSERT_TRUE(exported.open(path("out.db"), false));
-    EXPECT_EQ(queryColumn(exported, QStringLiteral("SELECT chief_complaint || remarks || '|' || "
-                                                   "ifnull(department, '-') || ifnull(backup2, '-') "
-                                                   "FROM case_templates LIMIT 1")),
-              QStringList{"C1M1|--"});
+    EXPECT_EQ(queryColumn(exported, QStringLiteral("SELECT chief_complaint || remarks || '|' || quote(department) || "
+                                                   "quote(backup2) || quote(backup3) || quote(backup4) || "
+                                                   "quote(backup5) || quote(backup6) FROM case_templates LIMIT 1")),
+              QStringList{"C1M1|''''''''''''"});
 }
 
 // An existing file is someone's: when it cannot take the templates it is closed and kept as it was.

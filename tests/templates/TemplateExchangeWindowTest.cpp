@@ -96,8 +96,16 @@ TEST_F(TemplateExchangeWindowTest, ImportStopsAtCancelAnEmptyTableARefusedFileOr
     const QString question = QStringLiteral(
         "是否要导入病例模板至本系统?\r\n导入条数：2 条。\r\n"
         "如果导入内容较多，可能需要一些时间，请耐心等待。");
+    const QString longValue = exchangeFile(3);
+    {
+        Database file;
+        ASSERT_TRUE(file.open(longValue, false));
+        ASSERT_TRUE(file.exec(QStringLiteral("UPDATE case_templates SET i = printf('%.*c', 1100000, 'x') "
+                                             "WHERE rowid = 2")));
+    }
     const Case cases[] = {
         {std::nullopt, {}},
+        {longValue, {QStringLiteral("模板文件第 2 条数据超过1MB，无法导入，未导入任何数据。")}},
         {exchangeFile(0), {QStringLiteral("导入内容条数为0条，无需导入。")}},
         {text.fileName(), {QStringLiteral("打开导入 表 失败。")}},
         {home.filePath(QStringLiteral("absent.db")), {QStringLiteral("打开病例模板文件失败。")}},

@@ -83,6 +83,7 @@ TEST_F(TemplateWindowTest, DeleteAsksBeforeItChecksTheSelection) {
     EXPECT_EQ(run.messageTexts(), QStringList({question, "请在列表中选择您要删除的模板。", question}));
     EXPECT_EQ(run.messages.value(0).title, QStringLiteral("删除提示"));
     EXPECT_EQ(run.messages.value(0).buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(run.messages.value(0).destroysData);
     EXPECT_EQ(storedTitles().size(), 3);
 
     run.messages.clear();

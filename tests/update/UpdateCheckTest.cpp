@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -30,7 +29,7 @@ DownloadResult download(const QUrl& address, int timeoutMs = testLimitMs,
 }
 
 UpdateCheckResult check(const QUrl& address, int currentVersion = 4) {
-    UpdateCheck check(currentVersion);
+    UpdateCheck check(createDownloaderFetch(), currentVersion);
     std::optional<UpdateCheckResult> result;
     QObject::connect(&check, &UpdateCheck::finished, [&](const UpdateCheckResult& r) { result = r; });
     check.start(address, testLimitMs);
@@ -153,10 +152,16 @@ TEST(Download, ANewStartReplacesTheRunningDownload) {
         QList<DownloadResult> results;
         QObject::connect(&downloader, &Downloader::finished, [&](const DownloadResult& r) { results.append(r); });
         downloader.start(first, testLimitMs);
+        // The same download, started just after and left to end: once it has, a late end of the
+        // replaced one would have come too.
+        Downloader witness;
+        bool witnessEnded = false;
+        QObject::connect(&witness, &Downloader::finished, [&] { witnessEnded = true; });
+        witness.start(first, testLimitMs);
         downloader.start(server.url(), testLimitMs);
-        EXPECT_TRUE(waitFor([&] { return !results.isEmpty(); })) << first.toString().toStdString();
-        // Past the first download's time limit, so that a late end of it would show.
-        QTest::qWait(testLimitMs + 200);
+        EXPECT_TRUE(waitFor([&] { return !results.isEmpty() && witnessEnded; }, testLimitMs + 5000))
+            << first.toString().toStdString();
+        QCoreApplication::processEvents();
         ASSERT_EQ(results.size(), 1) << first.toString().toStdString();
         EXPECT_EQ(results[0].error, Error::None);
         EXPECT_EQ(results[0].body, "5");

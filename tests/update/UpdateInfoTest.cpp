@@ -23,7 +23,7 @@ TEST(UpdateInfo, WithoutItsSectionOrVersionIsNoOffer) {
     EXPECT_FALSE(parseUpdateInfo("<html><body>404 Not Found</body></html>"));
 }
 
-TEST(UpdateInfo, VersionIsAPlainDecimalNumberInRange) {
+TEST(UpdateInfo, VersionIsTheNumberTheTextBeginsWith) {
     const struct {
         const char* text;
         std::optional<int> version;
@@ -32,15 +32,18 @@ TEST(UpdateInfo, VersionIsAPlainDecimalNumberInRange) {
         {"0", 0},
         {"007", 7},
         {"999999999", 999999999},
-        {"0000000001", std::nullopt},  // ten characters, whatever their value
+        {"5.0", 5},
+        {"4.1", 4},
+        {"5a", 5},
+        {"-1", -1},
+        {"+5", 5},
+        {"0000000001", std::nullopt},  // ten digits, whatever their value
         {"1000000000", std::nullopt},
         {"99999999999999", std::nullopt},
         {"", std::nullopt},
+        {"-", std::nullopt},
         {"abc", std::nullopt},
-        {"5a", std::nullopt},
-        {"4.1", std::nullopt},
-        {"-1", std::nullopt},
-        {"+5", std::nullopt},
+        {"v5", std::nullopt},
         {"５", std::nullopt},  // a full-width digit
     };
     for (const auto& c : cases) {
