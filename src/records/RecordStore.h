@@ -93,6 +93,13 @@ public:
     virtual StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) = 0;
     virtual StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) = 0;
     virtual StoreResult<CaseRecord> findCase(RecordKey key) = 0;
+    // The record as an edit window opens it. A store shared by several workstations checks the
+    // window's edit against the record as read here: when another workstation changed or deleted it
+    // since, the edit fails ChangedElsewhere or DeletedElsewhere and nothing is written.
+    virtual StoreResult<Patient> findPatientForEditing(const QString& medicalRecordId) {
+        return findPatient(medicalRecordId);
+    }
+    virtual StoreResult<CaseRecord> findCaseForEditing(RecordKey key) { return findCase(key); }
     // The case information text of the patient and, when found, of the case with that key; the
     // ages as stored, read as text. Fails NotFound without the patient.
     virtual StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,

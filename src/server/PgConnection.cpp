@@ -1,6 +1,8 @@
 #include "server/PgConnection.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QThread>
 #include <libpq-fe.h>
 
 namespace qarn {
@@ -10,6 +12,10 @@ namespace {
 QString connectionError(PGconn* connection) {
     return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QStringLiteral("out of memory");
 }
+
+// How long a save whose COMMIT lost its answer waits for the server to be reachable again.
+constexpr int commitLookupAttempts = 20;
+constexpr int commitLookupPauseMs = 250;
 
 }  // namespace
 
@@ -161,7 +167,16 @@ bool PgConnection::reconnect() {
     return false;
 }
 
+void PgConnection::reconnectIfBroken() {
+    if (inWrite_ || isOpen() || (!address_ && connectionString_.isEmpty())) return;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastReconnectMs_ < 1000) return;
+    lastReconnectMs_ = now;
+    reconnect();
+}
+
 PgResult PgConnection::exec(const char* sql, const PgParams& params) {
+    reconnectIfBroken();
     if (!connection_) {
         lastError_ = QStringLiteral("no connection to the server");
         return PgResult();
@@ -222,15 +237,35 @@ std::vector<QString> PgConnection::takeNotifications() {
 }
 
 PgWriteTransaction::PgWriteTransaction(PgConnection& connection) : connection_(connection) {
+    connection_.writeLoss_ = WriteLoss::None;
+    connection_.lastReconnectMs_ = 0;
+    connection_.reconnectIfBroken();
+    connection_.inWrite_ = true;
     started_ = connection_.run("BEGIN");
-    if (started_ && !connection_.run("SELECT pg_advisory_xact_lock($1)", PgParams().add(writersLockKey))) {
-        connection_.run("ROLLBACK");
-        started_ = false;
+    if (!started_) {
+        connection_.inWrite_ = false;
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+        return;
     }
+    const PgResult locked = connection_.exec("SELECT pg_advisory_xact_lock($1), pg_current_xact_id()::text",
+                                             PgParams().add(writersLockKey));
+    if (!locked.ok()) {
+        connection_.run("ROLLBACK");
+        connection_.inWrite_ = false;
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+        started_ = false;
+        return;
+    }
+    transactionId_ = locked.text(0, 1).toUtf8();
 }
 
 PgWriteTransaction::~PgWriteTransaction() {
-    if (started_ && !finished_) connection_.run("ROLLBACK");
+    if (started_ && !finished_) {
+        connection_.run("ROLLBACK");
+        // A broken connection's transaction is rolled back by the server.
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+    }
+    connection_.inWrite_ = false;
 }
 
 bool PgWriteTransaction::commit() {
@@ -238,7 +273,39 @@ bool PgWriteTransaction::commit() {
     finished_ = true;
     // A transaction that failed earlier answers COMMIT with ROLLBACK.
     const PgResult result = connection_.exec("COMMIT");
-    return result.ok() && result.commandTag() == "COMMIT";
+    connection_.inWrite_ = false;
+    if (result.ok()) return result.commandTag() == "COMMIT";
+    if (connection_.isOpen()) return false;
+    qWarning().noquote() << "the connection broke during COMMIT of transaction" << transactionId_
+                         << "; asking the server how it ended";
+    return committedAfterLoss();
+}
+
+bool PgWriteTransaction::committedAfterLoss() {
+    const QString lostError = connection_.lastError();
+    for (int attempt = 0; attempt < commitLookupAttempts; ++attempt) {
+        if (attempt > 0) QThread::msleep(commitLookupPauseMs);
+        if (!connection_.isOpen() && !connection_.reconnect()) continue;
+        const PgResult status =
+            connection_.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId_)));
+        if (!status.ok()) continue;
+        const QString state = status.text(0, 0);
+        if (state == QLatin1String("committed")) {
+            qWarning().noquote() << "transaction" << transactionId_ << "was committed";
+            return true;
+        }
+        if (state == QLatin1String("aborted")) {
+            qWarning().noquote() << "transaction" << transactionId_ << "was rolled back";
+            connection_.writeLoss_ = WriteLoss::NotStored;
+            connection_.lastError_ = lostError;
+            return false;
+        }
+        // Still in progress: the server has not yet noticed the broken connection.
+    }
+    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown";
+    connection_.writeLoss_ = WriteLoss::Unknown;
+    connection_.lastError_ = lostError;
+    return false;
 }
 
 }  // namespace qarn

@@ -69,7 +69,14 @@ inline constexpr std::int64_t writersLockKey = 0x71617266;  // "qarf"
 // SQLSTATE of a unique-key collision.
 inline constexpr char uniqueViolation[] = "23505";
 
+// How the last write transaction ended when the connection broke during it: not stored (the
+// server rolls back what a broken connection left open), or unknown when the connection broke
+// during COMMIT and the server could not be asked afterwards.
+enum class WriteLoss { None, NotStored, Unknown };
+
 // One connection to the server through libpq. Statements bind every value as a parameter.
+// Outside a write transaction a broken connection is opened again before the next statement (at
+// most once a second); inside one never, so that no statement of a transaction runs outside it.
 class PgConnection {
 public:
     PgConnection() = default;
@@ -103,8 +110,11 @@ public:
     // Reads what arrived on the socket and returns the channels of the notifications received.
     std::vector<QString> takeNotifications();
     pg_conn* handle() const { return connection_.get(); }
+    WriteLoss lastWriteLoss() const { return writeLoss_; }
 
 private:
+    friend class PgWriteTransaction;
+    void reconnectIfBroken();
     bool finishOpening();
     struct Finish {
         void operator()(pg_conn* connection) const;
@@ -114,10 +124,15 @@ private:
     bool neededPassword_ = false;
     std::optional<ServerAddress> address_;
     QString connectionString_;
+    bool inWrite_ = false;
+    WriteLoss writeLoss_ = WriteLoss::None;
+    std::int64_t lastReconnectMs_ = 0;
 };
 
 // Holds a transaction open; rolls back unless commit() succeeded. Takes the writers' lock first,
-// so that transactions which stamp change numbers commit in the order of their numbers.
+// so that transactions which stamp change numbers commit in the order of their numbers. A broken
+// connection is opened again before BEGIN. When it breaks during COMMIT, the transaction's id is
+// looked up on a new connection, so that commit() answers whether the data was stored.
 class PgWriteTransaction {
 public:
     explicit PgWriteTransaction(PgConnection& connection);
@@ -126,9 +141,13 @@ public:
     bool commit();
 
 private:
+    // After the connection broke during COMMIT: true when the server committed the transaction.
+    bool committedAfterLoss();
+
     PgConnection& connection_;
     bool started_ = false;
     bool finished_ = false;
+    QByteArray transactionId_;
 };
 
 }  // namespace qarn

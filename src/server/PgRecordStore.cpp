@@ -24,6 +24,38 @@ StoreResult<T> failure(PgConnection& connection) {
     return StoreResult<T>::failed(connection.lastError());
 }
 
+// Why a write failed, as far as the user must know it: a broken connection says whether anything
+// was stored.
+StoreFailure writeFailureKind(const PgConnection& connection) {
+    switch (connection.lastWriteLoss()) {
+        case WriteLoss::NotStored:
+            return StoreFailure::NotStored;
+        case WriteLoss::Unknown:
+            return StoreFailure::OutcomeUnknown;
+        case WriteLoss::None:
+            break;
+    }
+    return StoreFailure::Failed;
+}
+
+template <typename T>
+StoreResult<T> writeFailure(PgConnection& connection) {
+    return StoreResult<T>::failed(connection.lastError(), writeFailureKind(connection));
+}
+
+// How an optimistic edit or deletion that did not go through failed.
+template <typename Stored>
+StoreFailure missedKind(const EditResult<Stored>& result, const PgConnection& connection) {
+    switch (result.outcome) {
+        case EditOutcome::Conflict:
+            return StoreFailure::ChangedElsewhere;
+        case EditOutcome::Gone:
+            return StoreFailure::DeletedElsewhere;
+        default:
+            return writeFailureKind(connection);
+    }
+}
+
 // The rows' keys and texts as the list shows them.
 PatientListRows listRows(const PgResult& result) {
     PatientListRows rows;
@@ -129,6 +161,17 @@ QString PgRecordStore::editConflictText() {
 void PgRecordStore::forgetReadVersions() {
     patientVersions_.clear();
     caseVersions_.clear();
+    editedPatients_.clear();
+    editedCases_.clear();
+}
+
+template <typename Key>
+std::int64_t PgRecordStore::editedVersion(std::map<Key, std::int64_t>& edited, const Key& editedKey,
+                                          std::map<RecordKey, std::int64_t>& versions, RecordKey key,
+                                          const char* table) {
+    const auto opened = edited.find(editedKey);
+    if (opened != edited.end()) return opened->second;
+    return readVersion(versions, key, table);
 }
 
 std::int64_t PgRecordStore::readVersion(std::map<RecordKey, std::int64_t>& versions, RecordKey key,
@@ -229,35 +272,37 @@ SaveResult PgRecordStore::addPatientWithFirstCase(const Patient& patient, const 
     Patient storedPatient = patient;
     CaseRecord storedCase = firstCase;
     if (server::addPatientWithFirstCase(*connection_, storedPatient, storedCase)) return announced(SaveResult{});
-    return {SaveFailure::PatientWrite, false, connection_->lastError()};
+    return {SaveFailure::PatientWrite, false, connection_->lastError(), writeFailureKind(*connection_)};
 }
 
 SaveResult PgRecordStore::addCaseToExistingPatient(const CaseRecord& record, bool) {
     // Every write on the server is a transaction of its own.
     if (server::addCase(*connection_, record)) return announced(SaveResult{});
-    return {SaveFailure::CaseWrite, false, connection_->lastError()};
+    return {SaveFailure::CaseWrite, false, connection_->lastError(), writeFailureKind(*connection_)};
 }
 
 PatientUpdateResult PgRecordStore::updatePatient(const QString& medicalRecordId, const Patient& patient) {
     const PgResult found =
         connection_->exec("SELECT id FROM patient_info WHERE medical_record_id = $1", PgParams().add(medicalRecordId));
-    if (!found.ok()) return {PatientUpdate::Failed, connection_->lastError()};
-    if (found.rows() == 0) return {PatientUpdate::NotFound, {}};
-    const RecordKey key = found.number(0, 0);
-    const RowStamp read{key, readVersion(patientVersions_, key, "patient_info")};
-    const EditResult<StoredPatient> result = server::editPatient(*connection_, read, patient);
-    switch (result.outcome) {
-        case EditOutcome::Done:
-            if (result.fresh) patientVersions_[key] = result.fresh->stamp.rowVersion;
-            return announced(PatientUpdateResult{PatientUpdate::Done, {}});
-        case EditOutcome::Gone:
-            return {PatientUpdate::NotFound, {}};
-        case EditOutcome::Conflict:
-            return {PatientUpdate::Failed, editConflictText()};
-        case EditOutcome::Failed:
-            break;
+    if (!found.ok()) return {PatientUpdate::Failed, connection_->lastError(), StoreFailure::NotStored};
+    if (found.rows() == 0) {
+        // Read for editing, then deleted by another workstation.
+        if (editedPatients_.count(medicalRecordId))
+            return {PatientUpdate::Failed, editConflictText(), StoreFailure::DeletedElsewhere};
+        return {PatientUpdate::NotFound, {}, StoreFailure::NotFound};
     }
-    return {PatientUpdate::Failed, result.error};
+    const RecordKey key = found.number(0, 0);
+    const RowStamp read{key, editedVersion(editedPatients_, medicalRecordId, patientVersions_, key, "patient_info")};
+    const EditResult<StoredPatient> result = server::editPatient(*connection_, read, patient);
+    if (result.outcome == EditOutcome::Done) {
+        if (result.fresh) patientVersions_[key] = result.fresh->stamp.rowVersion;
+        editedPatients_.erase(medicalRecordId);
+        return announced(PatientUpdateResult{PatientUpdate::Done, {}, StoreFailure::Failed});
+    }
+    const StoreFailure kind = missedKind(result, *connection_);
+    qWarning().noquote() << "patient" << medicalRecordId << "not saved:"
+                         << (result.outcome == EditOutcome::Failed ? result.error : editConflictText());
+    return {PatientUpdate::Failed, result.outcome == EditOutcome::Failed ? result.error : editConflictText(), kind};
 }
 
 StoreStatus PgRecordStore::writePatientAge(const QString& medicalRecordId, int age) {
@@ -266,7 +311,7 @@ StoreStatus PgRecordStore::writePatientAge(const QString& medicalRecordId, int a
         !connection_->run("UPDATE patient_info SET age = $1 WHERE medical_record_id = $2",
                           PgParams().add(age).add(medicalRecordId)) ||
         !transaction.commit()) {
-        return StoreStatus::failed(connection_->lastError());
+        return StoreStatus::failed(connection_->lastError(), writeFailureKind(*connection_));
     }
     return announced(StoreStatus::done());
 }
@@ -274,8 +319,9 @@ StoreStatus PgRecordStore::writePatientAge(const QString& medicalRecordId, int a
 DeletionResult PgRecordStore::deletePatientWithCases(const QString& medicalRecordId) {
     const PgResult found =
         connection_->exec("SELECT id FROM patient_info WHERE medical_record_id = $1", PgParams().add(medicalRecordId));
-    if (!found.ok() || found.rows() == 0)
-        return {DeletionFailure::Patient, found.ok() ? QStringLiteral("no patient") : connection_->lastError()};
+    if (!found.ok())
+        return {DeletionFailure::Patient, connection_->lastError(), StoreFailure::NotStored};
+    if (found.rows() == 0) return {DeletionFailure::Patient, QStringLiteral("no patient"), StoreFailure::DeletedElsewhere};
     const RecordKey key = found.number(0, 0);
     const RowStamp read{key, readVersion(patientVersions_, key, "patient_info")};
     const EditResult<StoredPatient> result = server::deletePatientWithCases(*connection_, read);
@@ -283,8 +329,8 @@ DeletionResult PgRecordStore::deletePatientWithCases(const QString& medicalRecor
         patientVersions_.erase(key);
         return announced(DeletionResult{});
     }
-    return {DeletionFailure::Patient,
-            result.outcome == EditOutcome::Failed ? result.error : editConflictText()};
+    return {DeletionFailure::Patient, result.outcome == EditOutcome::Failed ? result.error : editConflictText(),
+            missedKind(result, *connection_)};
 }
 
 // --- Cases
@@ -339,6 +385,26 @@ StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName,
                                visit ? QString::number(visit->record.age) : QString());
 }
 
+StoreResult<Patient> PgRecordStore::findPatientForEditing(const QString& medicalRecordId) {
+    const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);
+    if (!found) {
+        if (!connection_->isOpen()) return failure<Patient>(*connection_);
+        return StoreResult<Patient>::failed(QStringLiteral("no patient %1").arg(medicalRecordId), StoreFailure::NotFound);
+    }
+    editedPatients_[medicalRecordId] = found->stamp.rowVersion;
+    return found->patient;
+}
+
+StoreResult<CaseRecord> PgRecordStore::findCaseForEditing(RecordKey key) {
+    const std::optional<StoredCase> found = server::caseById(*connection_, key);
+    if (!found) {
+        if (!connection_->isOpen()) return failure<CaseRecord>(*connection_);
+        return StoreResult<CaseRecord>::failed(QStringLiteral("no case %1").arg(key), StoreFailure::NotFound);
+    }
+    editedCases_[key] = found->stamp.rowVersion;
+    return found->record;
+}
+
 StoreResult<std::optional<CaseRecord>> PgRecordStore::lastAddedCase(const QString& medicalRecordId) {
     const PgResult result = connection_->exec(
         "SELECT id FROM cases WHERE medical_record_id = $1 ORDER BY id DESC LIMIT 1", PgParams().add(medicalRecordId));
@@ -351,21 +417,22 @@ StoreResult<std::optional<CaseRecord>> PgRecordStore::lastAddedCase(const QStrin
 
 StoreResult<RecordKey> PgRecordStore::addCase(const CaseRecord& record) {
     const std::optional<RowStamp> stamp = server::addCase(*connection_, record);
-    if (!stamp) return failure<RecordKey>(*connection_);
+    if (!stamp) return writeFailure<RecordKey>(*connection_);
     caseVersions_[stamp->id] = stamp->rowVersion;
     return announced(StoreResult<RecordKey>(stamp->id));
 }
 
 StoreStatus PgRecordStore::editCase(RecordKey key, const CaseRecord& record) {
-    const RowStamp read{key, readVersion(caseVersions_, key, "cases")};
+    const RowStamp read{key, editedVersion(editedCases_, key, caseVersions_, key, "cases")};
     const EditResult<StoredCase> result = server::editCase(*connection_, read, record);
     if (result.outcome == EditOutcome::Done) {
         if (result.fresh) caseVersions_[key] = result.fresh->stamp.rowVersion;
+        editedCases_.erase(key);
         return announced(StoreStatus::done());
     }
-    if (result.outcome == EditOutcome::Failed) return StoreStatus::failed(result.error);
-    qWarning().noquote() << "case" << key << "not saved:" << editConflictText();
-    return StoreStatus::failed(editConflictText());
+    const QString error = result.outcome == EditOutcome::Failed ? result.error : editConflictText();
+    qWarning().noquote() << "case" << key << "not saved:" << error;
+    return StoreStatus::failed(error, missedKind(result, *connection_));
 }
 
 StoreStatus PgRecordStore::deleteCase(RecordKey key) {
@@ -375,8 +442,9 @@ StoreStatus PgRecordStore::deleteCase(RecordKey key) {
         caseVersions_.erase(key);
         return announced(StoreStatus::done());
     }
-    if (result.outcome == EditOutcome::Failed) return StoreStatus::failed(result.error);
-    return StoreStatus::failed(editConflictText());
+    const QString error = result.outcome == EditOutcome::Failed ? result.error : editConflictText();
+    qWarning().noquote() << "case" << key << "not deleted:" << error;
+    return StoreStatus::failed(error, missedKind(result, *connection_));
 }
 
 StoreResult<std::int64_t> PgRecordStore::countCasesOf(const QString& medicalRecordId) {

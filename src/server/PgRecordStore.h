@@ -20,7 +20,8 @@ struct ChangeSet;
 // and an edit or deletion goes through only while the row still has that version. When another
 // workstation changed or deleted the record first, the operation fails with editConflictText() and
 // the record as it is now can be read again; until it is, every further edit of it fails the same
-// way. Nothing is overwritten silently.
+// way. Nothing is overwritten silently. An edit window's record is checked against the version it
+// opened with (findPatientForEditing, findCaseForEditing), whatever was read since.
 class PgRecordStore : public RecordStore {
 public:
     // Announces its own changes and every workstation's on `events`, when given.
@@ -64,6 +65,8 @@ public:
     StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) override;
     StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) override;
     StoreResult<CaseRecord> findCase(RecordKey key) override;
+    StoreResult<Patient> findPatientForEditing(const QString& medicalRecordId) override;
+    StoreResult<CaseRecord> findCaseForEditing(RecordKey key) override;
     StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,
                                       RecordKey caseKey) override;
     StoreResult<std::optional<CaseRecord>> lastAddedCase(const QString& medicalRecordId) override;
@@ -109,6 +112,10 @@ private:
     }
     // The version each patient (by key) and case (by key) had when this store last read it.
     std::int64_t readVersion(std::map<RecordKey, std::int64_t>& versions, RecordKey key, const char* table);
+    // The version an edit window opened the record with, else the one last read.
+    template <typename Key>
+    std::int64_t editedVersion(std::map<Key, std::int64_t>& edited, const Key& editedKey,
+                               std::map<RecordKey, std::int64_t>& versions, RecordKey key, const char* table);
 
     std::unique_ptr<PgConnection> connection_;
     RecordEvents* events_ = nullptr;
@@ -117,6 +124,10 @@ private:
     std::int64_t lastChange_ = 0;
     std::map<RecordKey, std::int64_t> patientVersions_;
     std::map<RecordKey, std::int64_t> caseVersions_;
+    // What an edit window opened: the patient (by case-record number) and the case, with the
+    // version then. A list that reads the record again meanwhile does not move these on.
+    std::map<QString, std::int64_t> editedPatients_;
+    std::map<RecordKey, std::int64_t> editedCases_;
 };
 
 }  // namespace qarn

@@ -266,8 +266,62 @@ TEST(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdite
     ASSERT_TRUE(b.findPatient(patient.medicalRecordId));
     moved.phone = QStringLiteral("13900000000");
     ASSERT_EQ(b.updatePatient(patient.medicalRecordId, moved).outcome, PatientUpdate::Done);
-    EXPECT_EQ(a.updatePatient(patient.medicalRecordId, moved).error, PgRecordStore::editConflictText());
-    EXPECT_FALSE(a.deletePatientWithCases(patient.medicalRecordId).ok());
+    const PatientUpdateResult late = a.updatePatient(patient.medicalRecordId, moved);
+    EXPECT_EQ(late.error, PgRecordStore::editConflictText());
+    EXPECT_EQ(late.kind, StoreFailure::ChangedElsewhere);
+    EXPECT_EQ(a.deletePatientWithCases(patient.medicalRecordId).kind, StoreFailure::ChangedElsewhere);
+}
+
+// An edit window's record is checked against the version it opened with: lists that read the
+// record again in the meantime (as they do on the other workstation's change) do not make an
+// edit of the old contents go through.
+TEST(ServerStoreTest, EditWindowsRecordStaysCheckedAgainstWhatItOpened) {
+    test::ServerDatabase database;
+    ASSERT_TRUE(database.ready()) << database.error().toStdString();
+    auto schema = database.connect();
+    ASSERT_EQ(createServerSchema(*schema), QString());
+    PgRecordStore a(database.connect());
+    PgRecordStore b(database.connect());
+    Patient patient = test::samplePatient();
+    ASSERT_TRUE(a.addPatientWithFirstCase(patient, test::sampleVisit()).ok());
+    const QString number = patient.medicalRecordId;
+    const RecordKey key = a.patientVisits(number)->front().key;
+
+    CaseRecord opened = *a.findCaseForEditing(key);
+    Patient openedPatient = *a.findPatientForEditing(number);
+    CaseRecord changed = *b.findCase(key);
+    changed.texts[diagnosisText] = QStringLiteral("B 先改");
+    ASSERT_TRUE(b.editCase(key, changed));
+    Patient renamed = *b.findPatient(number);
+    renamed.address = QStringLiteral("B 先改的地址");
+    ASSERT_EQ(b.updatePatient(number, renamed).outcome, PatientUpdate::Done);
+    // A's lists follow B's change.
+    ASSERT_TRUE(a.findCase(key));
+    ASSERT_TRUE(a.findPatient(number));
+    ASSERT_TRUE(a.patientVisits(number));
+
+    opened.texts[diagnosisText] = QStringLiteral("A 后改");
+    EXPECT_EQ(a.editCase(key, opened).failureKind(), StoreFailure::ChangedElsewhere);
+    openedPatient.address = QStringLiteral("A 后改的地址");
+    EXPECT_EQ(a.updatePatient(number, openedPatient).kind, StoreFailure::ChangedElsewhere);
+    EXPECT_EQ(b.findCase(key)->texts[diagnosisText], QStringLiteral("B 先改"));
+    EXPECT_EQ(b.findPatient(number)->address, QStringLiteral("B 先改的地址"));
+
+    // Opened again, the window shows B's texts and saves on them.
+    CaseRecord fresh = *a.findCaseForEditing(key);
+    EXPECT_EQ(fresh.texts[diagnosisText], QStringLiteral("B 先改"));
+    fresh.texts[diagnosisText] = QStringLiteral("A 再改");
+    EXPECT_TRUE(a.editCase(key, fresh));
+
+    // Deleted on B while open on A.
+    CaseRecord openedAgain = *a.findCaseForEditing(key);
+    const Patient stillOpen = *a.findPatientForEditing(number);
+    ASSERT_TRUE(b.findCase(key));
+    ASSERT_TRUE(b.deletePatientWithCases(number).ok());
+    EXPECT_EQ(a.editCase(key, openedAgain).failureKind(), StoreFailure::DeletedElsewhere);
+    EXPECT_EQ(a.updatePatient(number, stillOpen).kind, StoreFailure::DeletedElsewhere);
+    EXPECT_EQ(a.deleteCase(key).failureKind(), StoreFailure::DeletedElsewhere);
+    EXPECT_FALSE(b.findPatient(number));
 }
 
 }  // namespace
