@@ -6,6 +6,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
 #include "records/ClinicRecords.h"
+#include "records/StoreArchives.h"
 #include "ui/EditFormat.h"
 #include "ui/FileDialog.h"
 #include "ui/FormControls.h"
@@ -205,12 +206,18 @@ void BackupWindow::backUpNow() {
     showInformation(QStringLiteral("备份成功！"), QStringLiteral("恭喜"));
 }
 
+// The server's archives in server mode, the ZIP backups otherwise.
+QString BackupWindow::backupFilter() {
+    const StoreArchives* own = records_.store().ownArchives();
+    return own ? QStringLiteral("备份文件(*%1)").arg(own->fileSuffix()) : zipFilter;
+}
+
 void BackupWindow::restoreBackup() {
     const QString startFolder = folderBox_->text().isEmpty() ? QDir::homePath() : folderBox_->text();
     const std::optional<QString> choice = askForFile({.objectName = backupDialogName,
                                                       .title = QStringLiteral("请选择备份文件"),
                                                       .startFolder = startFolder,
-                                                      .filter = zipFilter});
+                                                      .filter = backupFilter()});
     if (!choice) return;
     records_.close();
     if (!restoreDataFolder(records_, *choice)) {

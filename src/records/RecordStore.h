@@ -25,6 +25,7 @@ class QObject;
 
 namespace qarn {
 
+class StoreArchives;
 class TemplateExportFile;
 class TemplateImportFile;
 struct CopyResult;
@@ -56,6 +57,9 @@ public:
     // beyond the store's own tables and indexes, named, since it could run code on the store's
     // writes; also when the file cannot be read. Empty when it may.
     virtual QString refusalOfOutsideFile(const QString& fileName) = 0;
+    // The store's own archives when the local data folder's ZIP backups do not hold it; nullptr
+    // for the local file.
+    virtual StoreArchives* ownArchives() { return nullptr; }
 
     // --- Patients
     // The next page of the patient list from list position `next` (from 1) on, advancing it.

@@ -110,6 +110,8 @@ public:
     // Reads what arrived on the socket and returns the channels of the notifications received.
     std::vector<QString> takeNotifications();
     pg_conn* handle() const { return connection_.get(); }
+    // Where the connection was opened to, when opened by address.
+    const std::optional<ServerAddress>& address() const { return address_; }
     WriteLoss lastWriteLoss() const { return writeLoss_; }
 
 private:

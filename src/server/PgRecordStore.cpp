@@ -7,6 +7,7 @@
 #include "server/ChangeFeed.h"
 #include "server/ServerSchema.h"
 #include "server/PgConnection.h"
+#include "server/PgStoreArchives.h"
 #include "server/ServerLists.h"
 #include "server/ServerRecords.h"
 #include "text/DateTexts.h"
@@ -86,7 +87,8 @@ StoreResult<CaseQueryRows> caseRows(PgConnection& connection, const char* sql, c
 }  // namespace
 
 PgRecordStore::PgRecordStore(std::unique_ptr<PgConnection> connection, RecordEvents* events)
-    : connection_(std::move(connection)), events_(events) {}
+    : connection_(std::move(connection)), events_(events),
+      archives_(std::make_unique<PgStoreArchives>(*connection_)) {}
 
 PgRecordStore::~PgRecordStore() = default;
 
@@ -148,6 +150,10 @@ void PgRecordStore::startBackgroundCheck(QObject*, std::function<void(const QStr
 
 QString PgRecordStore::refusalOfOutsideFile(const QString& fileName) {
     return QStringLiteral("%1 is a local data file; the clinic server restores only its own archives").arg(fileName);
+}
+
+StoreArchives* PgRecordStore::ownArchives() {
+    return archives_.get();
 }
 
 StoreResult<std::int64_t> PgRecordStore::patientCount() {

@@ -11,6 +11,7 @@ namespace qarn {
 
 class ChangeWatcher;
 class PgConnection;
+class PgStoreArchives;
 class RecordEvents;
 struct ChangeSet;
 
@@ -39,6 +40,7 @@ public:
     // A local data file never replaces the server's records; the server restores its own archives.
     QString refusalOfOutsideFile(const QString& fileName) override;
     StoreResult<std::int64_t> patientCount() override;
+    StoreArchives* ownArchives() override;
 
     PgConnection& connection() { return *connection_; }
     // The error text of an edit that another workstation overtook.
@@ -121,6 +123,7 @@ private:
     RecordEvents* events_ = nullptr;
     // Wakes the store within a second of another workstation's change.
     std::unique_ptr<ChangeWatcher> watcher_;
+    std::unique_ptr<PgStoreArchives> archives_;
     std::int64_t lastChange_ = 0;
     std::map<RecordKey, std::int64_t> patientVersions_;
     std::map<RecordKey, std::int64_t> caseVersions_;
