@@ -5,15 +5,20 @@
 # A window that does not open (not built yet, or opened some other way now) is reported and skipped,
 # and its old picture, if any, is kept; run the script again whenever windows are added or changed.
 # Usage: bash scripts/screenshots.sh [run directory]   (default build/run, built when missing)
+# To look at the windows on another screen, without touching the help's pictures:
+#   SCREEN_SIZE=1366x768 SCREEN_DPI=144 SHOTS_DIR=/tmp/shots bash scripts/screenshots.sh
+# SCREEN_DPI is the desktop's font resolution (Xft.dpi), which Qt scales every window by.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_TREE=$PWD
-OUT=$SOURCE_TREE/resources/help/images
+OUT=${SHOTS_DIR:-$SOURCE_TREE/resources/help/images}
+SCREEN_SIZE=${SCREEN_SIZE:-1920x1080}
+SCREEN_DPI=${SCREEN_DPI:-96}
 SOURCE_RUN=${1:-$SOURCE_TREE/build/run}
 TITLE='qarn病例管理系统'
 
 # --- tools and the program ---------------------------------------------------------------------------
-needed=(xvfb:Xvfb openbox:openbox xdotool:xdotool imagemagick:import x11-utils:xwininfo sqlite3:sqlite3)
+needed=(xvfb:Xvfb openbox:openbox xdotool:xdotool scrot:scrot x11-utils:xwininfo sqlite3:sqlite3)
 missing=()
 for pair in "${needed[@]}"; do command -v "${pair#*:}" >/dev/null || missing+=("${pair%%:*}"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -57,7 +62,7 @@ wait_until() {
 server_owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && [ -e "/tmp/.X11-unix/X$1" ]; }
 for n in $(seq 120 199); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"
   wait_until 100 server_owns "$n" "$XVFB_PID" && wait_until 100 xdotool getmouselocation && break
@@ -66,6 +71,8 @@ for n in $(seq 120 199); do
   XVFB_PID=
 done
 [ -n "$XVFB_PID" ] || { echo "Xvfb did not start"; exit 1; }
+# What a desktop's display settings store; Qt reads it when the program starts.
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$SCREEN_DPI"
 openbox >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 wait_until 100 xprop -root _NET_SUPPORTING_WM_CHECK || { echo "openbox did not start"; exit 1; }
@@ -124,11 +131,11 @@ shoot() {
   eval "$(xwininfo -id "$(frame_of "$window")" |
     awk -F: '/Absolute upper-left X/ { print "x=" $2 } /Absolute upper-left Y/ { print "y=" $2 }
              /^ *Width/ { print "width=" $2 } /^ *Height/ { print "height=" $2 }' | tr -d ' ')"
-  if import -window root -crop "${width}x${height}+${x}+${y}" +repage -strip "$OUT/$name.png"; then
+  if scrot --overwrite --autoselect "$x,$y,$width,$height" "$OUT/$name.png" 2>>"$WORK/scrot.log"; then
     echo "ok       $name.png  ($(window_title "$window"))"
     SHOT+=("$name")
   else
-    echo "FAILED   $name.png: import could not save it"
+    echo "FAILED   $name.png: scrot could not save it"
   fi
 }
 
@@ -293,7 +300,8 @@ fi
 # The buttons below the list act on the patient chosen in it: 王建国, its first row.
 select_patient() {
   focus "$MAIN"
-  click_at "$MAIN" 10 22
+  click_at "$MAIN" 10 27
+  keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
 
@@ -390,7 +398,7 @@ step phrase-settings '^快捷短语设置$' "快捷短语管理 (选项 → 快�
 
 backup() { menu_item 1 3; }
 # These windows have no title of their own either.
-step backup "^\$|^$TITLE\$" "数据备份还原设置 (选项 → 数据备份还原设置)" backup
+step backup "^ *\$|^$TITLE\$" "数据备份还原设置 (选项 → 数据备份还原设置)" backup
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
 doctors() { menu_item 1 4; }

@@ -11,6 +11,7 @@
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WholeTextWidth.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -61,6 +62,7 @@ void DoctorWindow::buildControls() {
     phoneBox_ = makeLineEdit("编辑框_手机号", 15, this);
     employeeIdBox_ = makeLineEdit("编辑框_工号", 20, this);
     idCardBox_ = makeLineEdit("编辑框_身份证号", 20, this);
+    keepWideEnoughFor(*idCardBox_, widestIdCardNumber());
     specialtyBox_ = new QPlainTextEdit(this);
     specialtyBox_->setObjectName(QStringLiteral("编辑框_特长"));
     // The program's edit font for multi-line boxes.

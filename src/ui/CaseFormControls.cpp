@@ -11,6 +11,7 @@
 #include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
+#include "ui/WholeTextWidth.h"
 
 #include <QDebug>
 #include <QComboBox>
@@ -110,6 +111,7 @@ PatientControls buildPatientControls(QWidget* parent, int columns) {
         boxes[i].second->setMinimumWidth(260);
         addLabelled(*grid, i / columns, i % columns, QString::fromUtf16(boxes[i].first), boxes[i].second);
     }
+    keepWideEnoughFor(*c.idCardNo, widestIdCardNumber());
     return c;
 }
 

@@ -3,14 +3,11 @@
 #include "platform/Clock.h"
 #include "text/DateTexts.h"
 #include "ui/Messages.h"
+#include "ui/WholeTextWidth.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionFrame>
-#include <utility>
 
 namespace qarn {
 namespace {
@@ -51,33 +48,6 @@ private:
     DateBoxKind kind_;
 };
 
-// Keeps a date box at least as wide as the widest text of its kind in its own font, so that a long
-// date is never shown with its year cut off.
-class DateTextWidth : public QObject {
-public:
-    DateTextWidth(QLineEdit& box, QString widest) : QObject(&box), box_(box), widest_(std::move(widest)) { update(); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &box_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) update();
-        return false;
-    }
-
-private:
-    void update() {
-        QStyleOptionFrame option;
-        option.initFrom(&box_);
-        option.lineWidth = box_.hasFrame() ? box_.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box_) : 0;
-        const QMargins margins = box_.textMargins();
-        // The box keeps 2 pixels inside its frame on either side of the text.
-        const int textWidth = QFontMetrics(box_.font()).horizontalAdvance(widest_) + 4 + margins.left() + margins.right();
-        const QSize contents(textWidth, box_.minimumSizeHint().height());
-        box_.setMinimumWidth(box_.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &box_).width());
-    }
-
-    QLineEdit& box_;
-    QString widest_;
-};
-
 }  // namespace
 
 QString dateBoxReplacement(const QString& text, DateBoxKind kind, const QDateTime& now) {
@@ -107,8 +77,7 @@ bool validateDateEdit(QLineEdit& box, DateBoxKind kind) {
 void installDateEditCheck(QLineEdit& box, DateBoxKind kind) {
     box.installEventFilter(new DateEditFocusCheck(box, kind));
     const QString widestDate = QStringLiteral("2024年12月28日");
-    box.installEventFilter(
-        new DateTextWidth(box, kind == DateBoxKind::Date ? widestDate : widestDate + QStringLiteral("23时59分")));
+    keepWideEnoughFor(box, kind == DateBoxKind::Date ? widestDate : widestDate + QStringLiteral("23时59分"));
 }
 
 }  // namespace qarn

@@ -21,7 +21,11 @@
 #include "templates/AddTemplateWindow.h"
 #include "templates/TemplatePickerWindow.h"
 #include "templates/TemplateWindow.h"
+#include "ui/EditFormat.h"
+#include "ui/Fonts.h"
 #include "ui/KeyboardAndReader.h"
+#include "ui/ScaleWindow.h"
+#include "ui/ScreenFit.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -32,6 +36,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +45,8 @@
 #include <QRegion>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -322,6 +329,76 @@ TEST_F(KeyboardAndReader, F10OpensTheFirstMenu) {
     QTest::keyClick(window.get(), Qt::Key_F10);
     EXPECT_TRUE(test::waitFor([view] { return view->isVisible(); }));
     view->hide();
+}
+
+// The size a text is drawn at, in points at the screen's resolution.
+qreal pointsOf(const QFont& font, const QWidget& widget) {
+    if (font.pointSizeF() > 0) return font.pointSizeF();
+    return font.pixelSize() * 72.0 / widget.logicalDpiY();
+}
+
+// "object: 12.0 pt" for every text of the window drawn under 14 points: its labels, buttons and boxes,
+// its lists' cells and headers, and the drop-down part of its lists.
+QStringList smallTexts(QWidget& window) {
+    constexpr qreal least = 14;
+    QStringList small;
+    const auto check = [&small](const QWidget& widget, const QFont& font, const QString& part) {
+        const qreal points = pointsOf(font, widget);
+        if (points < least) small.append(widget.objectName() + part + QStringLiteral(": %1 pt").arg(points));
+    };
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window || !widget->isVisible()) continue;
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+            qobject_cast<QLineEdit*>(widget) || qobject_cast<QHeaderView*>(widget)) {
+            check(*widget, widget->font(), QString());
+        } else if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+            check(*text, text->currentFont(), QString());
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            check(*list, list->font(), QString());
+            check(*list, list->view()->font(), QStringLiteral(" (drop-down)"));
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            check(*view, view->font(), QString());
+            // A row may carry a font of its own.
+            const QModelIndex first = view->model() ? view->model()->index(0, 0, view->rootIndex()) : QModelIndex();
+            const QVariant rowFont = first.data(Qt::FontRole);
+            if (rowFont.isValid()) check(*view, rowFont.value<QFont>(), QStringLiteral(" (row)"));
+        }
+    }
+    for (QMenu* menu : window.findChildren<QMenu*>()) check(*menu, menu->font(), QStringLiteral(" (menu)"));
+    return small;
+}
+
+// The room a one-line box leaves its text.
+int textRoom(const QLineEdit& box) {
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    const QMargins margins = box.textMargins();
+    return box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box).width() - 4 - margins.left() -
+           margins.right();
+}
+
+// Doctors with poor eyesight read every window, on a common laptop's screen, in the program's own fonts:
+// no text under 14 points, and an identity number of 18 digits whole in its box.
+TEST_F(KeyboardAndReader, EveryTextIsLargeEnoughToRead) {
+    const QFont savedFont = QApplication::font();
+    const EditFormat savedFormat = sharedEditFormat();
+    setProgramFont(*qApp);
+    sharedEditFormat().pointSize = 21;
+    setAvailableScreenAreaForTesting(QRect(0, 0, 1366, 728));
+    setScreenDpi(96);
+    for (const ProgramWindow& entry : programWindows()) {
+        std::unique_ptr<QWidget> window = show(entry);
+        const QStringList small = smallTexts(*window);
+        EXPECT_TRUE(small.isEmpty()) << entry.name << "\n" << lines(small);
+        for (QLineEdit* idBox : window->findChildren<QLineEdit*>(QStringLiteral("编辑框_身份证号"))) {
+            idBox->setText(QStringLiteral("110101199003071234"));
+            EXPECT_LE(idBox->fontMetrics().horizontalAdvance(idBox->text()), textRoom(*idBox)) << entry.name;
+        }
+    }
+    setAvailableScreenAreaForTesting(QRect());
+    sharedEditFormat() = savedFormat;
+    QApplication::setFont(savedFont);
 }
 
 TEST_F(KeyboardAndReader, EscapeDoesWhatTheCancelOrCloseButtonDoes) {
