@@ -230,6 +230,12 @@ void BackupWindow::restoreBackup() {
 }
 
 void BackupWindow::clearAllData() {
+    // The server's records are shared by every workstation of the clinic; emptying them is not one
+    // workstation's button (deleting the local file would clear nothing there).
+    if (records_.store().ownArchives()) {
+        showInformation(QStringLiteral("病例保存在诊所服务器上，由各台电脑共用，不能在本机清空。"), QStringLiteral("提示"));
+        return;
+    }
     const QString warning = QStringLiteral(
         "此操作将清空全部患者数据及医师数据，如为进行备份，清空后无法恢复。\r\n您确定要进行清空操作吗？");
     if (!askWarning(warning, QStringLiteral("重要提示"), MessageIcon::Warning)) return;

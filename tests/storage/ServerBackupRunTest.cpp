@@ -1,5 +1,6 @@
 #include "app/ProgramValues.h"
 #include "backup/BackupRun.h"
+#include "backup/BackupWindow.h"
 #include "datastore/SettingsKeys.h"
 #include "server/PgRecordStore.h"
 #include "support/SamplePatient.h"
@@ -7,6 +8,7 @@
 #include "support/ServerDatabase.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,25 @@ TEST(ServerBackupRunTest, BackupIsAServerArchiveUnderTheUsualNameAndRestoresTheR
     // A ZIP backup of the local mode is no server archive: refused, the records left alone.
     EXPECT_FALSE(restoreDataFolder(program(), backups.filePath(QStringLiteral("qarn病例管理数据20240101000000.zip"))));
     EXPECT_TRUE(reader.medicalRecordIdExists(kept.medicalRecordId).valueOr(false));
+}
+
+// Emptying all data is refused in server mode: the records belong to every workstation, and
+// removing the local file would clear nothing on the server.
+TEST(ServerBackupRunTest, WipingIsRefusedOnTheServer) {
+    test::TestProgram testProgram;
+    test::ServerDatabase server;
+    ASSERT_TRUE(server.ready()) << server.error().toStdString();
+    program().useStore(std::make_unique<PgRecordStore>(server.connect(), &program().events));
+    ASSERT_TRUE(program().store().createMissingTables());
+    Patient kept = test::samplePatient();
+    ASSERT_TRUE(program().store().addPatientWithFirstCase(kept, test::sampleVisit()).ok());
+
+    BackupWindow window(program());
+    window.findChild<QPushButton*>(QStringLiteral("按钮_清空数据库"))->click();
+    EXPECT_EQ(testProgram.messageTexts(),
+              QStringList{QStringLiteral("病例保存在诊所服务器上，由各台电脑共用，不能在本机清空。")});
+    EXPECT_FALSE(testProgram.programEndCode);
+    EXPECT_TRUE(PgRecordStore(server.connect()).medicalRecordIdExists(kept.medicalRecordId).valueOr(false));
 }
 
 }  // namespace
