@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
+#include "patients/PatientListController.h"
 #include "platform/PluginLoading.h"
 #include "platform/Sound.h"
 #include "platform/SoundOutput.h"
@@ -73,6 +74,7 @@ void startIdleWork(MainWindow& window) {
         loadSoundPlugin();
         webFetches();
         watchForDamage(*main);
+        main->patientList().holdSearchIndexBuild(false);
     });
 }
 

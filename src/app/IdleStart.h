@@ -9,8 +9,8 @@ class WebFetchFactory;
 
 // What the program does once its main window is up and the event loop first waits for the user:
 // loads the sound and network plugins (a missing one leaves the program silent, or without its
-// update check, and is logged), and starts the background check of a database too large to be
-// checked in full at opening.
+// update check, and is logged), starts the background check of a database too large to be
+// checked in full at opening, and lets the fuzzy searches' index be built.
 void startIdleWork(MainWindow& window);
 
 // The plugins lie beside the program; tests name the build's run directory instead. The network

@@ -24,13 +24,17 @@
 #include "ui/GbkInputLimit.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -70,10 +74,20 @@ QPushButton* button(QWidget* parent, const char16_t* name) {
 
 QIcon programIcon() {
     // Title bars, task bars and the tray draw 16 to 48 pixels; the large images are the desktop
-    // entry's, and scaling one down here would cost every start.
+    // entry's, and scaling one down here would cost every start. The images are read as PNG
+    // outright: left to find out the format, the reader would first load every image plugin
+    // installed to ask each whether it knows the file.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/qarn-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/qarn-48.png"), QSize(48, 48));
+    for (const QString& file : {QStringLiteral(":/icons/qarn-32.png"), QStringLiteral(":/icons/qarn-48.png")}) {
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            qWarning().noquote() << "The program icon" << file << "cannot be read:" << reader.errorString();
+            continue;
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

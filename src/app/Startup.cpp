@@ -90,6 +90,8 @@ bool runStartupSequence(MainWindow& window) {
     }
 
     seedRandomFromClock();
+    // The search index is built once the program waits for the user (startIdleWork).
+    window.patientList().holdSearchIndexBuild(true);
     // Read before the defaults are written: a first start leaves both items unchecked.
     setFuzzySearchItems(window);
 

@@ -76,13 +76,17 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
 
 int removeLeftoverReplacements(const QString& path) {
     const QFileInfo info(resolvedTarget(path));
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    // Picked by their start rather than by a name filter, which QDir turns into a pattern to
+    // compile: this runs at every start, and usually finds nothing.
+    const QString start = info.fileName() + temporaryMarker;
+    QStringList candidates = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    candidates.removeIf([&start](const QString& name) { return !name.startsWith(start, Qt::CaseInsensitive); });
+    if (candidates.isEmpty()) return 0;
     const QRegularExpression leftover(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName() + temporaryMarker) +
                                             QStringLiteral("[a-z0-9]{%1}").arg(temporarySuffixLength)));
-    const QDir folder = info.absoluteDir();
-    int removed = 0;
-    const QStringList candidates = folder.entryList({info.fileName() + temporaryMarker + QLatin1Char('*')},
-                                                    QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : candidates) {
         const QFileInfo candidate(folder.filePath(name));
         if (!leftover.match(name).hasMatch() || candidate.isSymLink() || !candidate.isFile()) continue;

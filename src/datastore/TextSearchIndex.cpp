@@ -29,17 +29,14 @@ bool contains(const std::string& texts, std::string_view needle) {
     return texts.find(needle) != std::string::npos;
 }
 
-// Appends bytes, growing by a quarter at a time: doubling would leave up to half of a large index
-// unused.
-void appendBytes(std::vector<char>& texts, std::string_view bytes) {
-    const std::size_t needed = texts.size() + bytes.size();
-    if (needed > texts.capacity()) texts.reserve(std::max(needed, texts.size() + texts.size() / 4 + 4096));
-    texts.insert(texts.end(), bytes.begin(), bytes.end());
-}
-
-void appendText(std::vector<char>& texts, std::string_view text) {
-    appendBytes(texts, text);
-    appendBytes(texts, std::string_view("", 1));
+// Appends bytes. While a build reads the table, the texts grow at once to the size the rows read
+// so far promise for all of them, with a little room to spare; some hundred rows tell the size of
+// a row well enough.
+void appendBytes(LargeArray<char>& texts, std::string_view bytes, std::size_t rowsRead = 0,
+                 std::size_t rowsExpected = 0) {
+    if (texts.size() + bytes.size() > texts.capacity() && rowsRead >= 256 && rowsExpected > rowsRead)
+        texts.reserve(texts.size() / rowsRead * (rowsExpected + rowsExpected / 32));
+    texts.append(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -49,7 +46,8 @@ TextSearchIndex::TextSearchIndex(Database& database, QString tableName, std::vec
       tableName_(std::move(tableName)),
       tableNameUtf8_(tableName_.toUtf8()),
       groupOrdinals_(std::move(columnGroups)),
-      forms_(groupOrdinals_.size()) {
+      forms_(groupOrdinals_.size()),
+      pending_(groupOrdinals_.size()) {
     listenerId_ =
         database_.addRowChangeListener([this](const char* table, std::int64_t rowid) { noteRowChange(table, rowid); });
 }
@@ -75,8 +73,10 @@ void TextSearchIndex::clear() {
     failed_ = false;
     readUpTo_ = 0;
     groupColumns_.clear();
+    selectedAt_.clear();
+    rowsExpected_ = 0;
     // Swapping with empty ones gives the memory back.
-    std::vector<std::int64_t>().swap(rowids_);
+    rowids_.release();
     std::vector<GroupTexts>().swap(groups_);
     changed_.clear();
     dirty_.clear();
@@ -142,16 +142,24 @@ bool TextSearchIndex::beginBuild() {
     for (const std::vector<int>& ordinals : groupOrdinals_) {
         for (int ordinal : ordinals) {
             // A column the table does not have never contains anything.
-            groupColumns_ << (ordinal >= 1 && ordinal <= names.size() ? sqlIdentifier(names.at(ordinal - 1))
-                                                                      : QStringLiteral("NULL"));
+            const QString column =
+                ordinal >= 1 && ordinal <= names.size() ? sqlIdentifier(names.at(ordinal - 1)) : QStringLiteral("NULL");
+            // A column in several groups is read once.
+            qsizetype at = groupColumns_.indexOf(column);
+            if (at < 0) {
+                at = groupColumns_.size();
+                groupColumns_ << column;
+            }
+            selectedAt_.push_back(static_cast<int>(at));
         }
     }
     groups_.resize(groupOrdinals_.size());
     // Room for every row at once: grown by doubling, the index would hold up to twice its size.
     std::int64_t rows = 0;
     if (singleValue(database_, QStringLiteral("SELECT count(*) FROM ") + sqlIdentifier(tableName_), rows) && rows > 0) {
-        rowids_.reserve(static_cast<std::size_t>(rows));
-        for (GroupTexts& texts : groups_) texts.starts.reserve(static_cast<std::size_t>(rows));
+        rowsExpected_ = static_cast<std::size_t>(rows);
+        rowids_.reserve(rowsExpected_);
+        for (GroupTexts& texts : groups_) texts.starts.reserve(rowsExpected_);
     }
     return true;
 }
@@ -177,29 +185,52 @@ bool TextSearchIndex::buildStep(int maxRows) {
         failed_ = true;
         return false;
     }
+    // The groups with a form of their own get it once the step's rows are read: made one after
+    // another, the forms find what they look up still in the processor's cache, which reading
+    // the table in between would have pushed out.
+    const std::size_t firstRow = rowids_.size();
+    for (Pending& pending : pending_) {
+        pending.texts.clear();
+        pending.ends.clear();
+    }
     int read = 0;
     std::int64_t last = readUpTo_;
     while (rows->step()) {
         last = rows->int64Value(0);
-        int column = 1;
+        const std::size_t rowsRead = rowids_.size();
+        std::size_t column = 0;
         for (std::size_t group = 0; group < groups_.size(); ++group) {
-            GroupTexts& texts = groups_[group];
-            texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
             if (forms_[group]) {
-                rowTexts_.clear();
+                Pending& pending = pending_[group];
                 for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k) {
-                    rowTexts_.append(rows->utf8Text(column++));
-                    rowTexts_.push_back('\0');
+                    pending.texts.append(rows->utf8Text(1 + selectedAt_[column++]));
+                    pending.texts.push_back('\0');
                 }
-                appendGroupTexts(group, rowTexts_);
-                appendBytes(texts.text, rowTexts_);
+                pending.ends.push_back(pending.texts.size());
                 continue;
             }
-            for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k)
-                appendText(texts.text, rows->utf8Text(column++));
+            GroupTexts& texts = groups_[group];
+            texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
+            for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k) {
+                appendBytes(texts.text, rows->utf8Text(1 + selectedAt_[column++]), rowsRead, rowsExpected_);
+                appendBytes(texts.text, std::string_view("", 1));
+            }
         }
         rowids_.push_back(last);
         ++read;
+    }
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        if (!forms_[group]) continue;
+        const Pending& pending = pending_[group];
+        GroupTexts& texts = groups_[group];
+        std::size_t begin = 0;
+        for (std::size_t row = 0; row < pending.ends.size(); ++row) {
+            texts.starts.push_back(static_cast<std::uint32_t>(texts.text.size()));
+            formed_.clear();
+            forms_[group](std::string_view(pending.texts).substr(begin, pending.ends[row] - begin), formed_);
+            appendBytes(texts.text, formed_, firstRow + row, rowsExpected_);
+            begin = pending.ends[row];
+        }
     }
     const bool done = rows->done();
     rows->reset();
@@ -233,10 +264,10 @@ bool TextSearchIndex::readRowTexts(std::int64_t rowid, std::optional<std::vector
     if (!row || !row->bind(1, rowid)) return false;
     if (row->step()) {
         std::vector<std::string> groupTexts(groups_.size());
-        int column = 0;
+        std::size_t column = 0;
         for (std::size_t group = 0; group < groups_.size(); ++group) {
             for (std::size_t k = 0; k < groupOrdinals_[group].size(); ++k) {
-                groupTexts[group].append(row->utf8Text(column++));
+                groupTexts[group].append(row->utf8Text(selectedAt_[column++]));
                 groupTexts[group].push_back('\0');
             }
             appendGroupTexts(group, groupTexts[group]);
@@ -259,7 +290,7 @@ bool TextSearchIndex::fitsAfterAll(const std::vector<std::string>& texts) const 
 void TextSearchIndex::appendRow(std::int64_t rowid, const std::vector<std::string>& texts) {
     for (std::size_t group = 0; group < groups_.size(); ++group) {
         groups_[group].starts.push_back(static_cast<std::uint32_t>(groups_[group].text.size()));
-        groups_[group].text.insert(groups_[group].text.end(), texts[group].begin(), texts[group].end());
+        appendBytes(groups_[group].text, texts[group]);
     }
     rowids_.push_back(rowid);
     readUpTo_ = rowid;

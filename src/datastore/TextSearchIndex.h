@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datastore/Database.h"
+#include "datastore/LargeArray.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,8 @@ private:
     // One group's texts of the rows read in rowid order: each row's columns, each followed by
     // a NUL, one after another; starts[i] is where row i begins.
     struct GroupTexts {
-        std::vector<char> text;
-        std::vector<std::uint32_t> starts;
+        LargeArray<char> text;
+        LargeArray<std::uint32_t> starts;
     };
 
     void noteRowChange(const char* table, std::int64_t rowid);
@@ -93,7 +94,13 @@ private:
     QByteArray tableNameUtf8_;
     std::vector<std::vector<int>> groupOrdinals_;
     std::vector<RowForm> forms_;
-    std::string rowTexts_, formed_;  // reused while building
+    // A step's texts of a group with a form, each row's ending at `ends`, formed after the step.
+    struct Pending {
+        std::string texts;
+        std::vector<std::size_t> ends;
+    };
+    std::vector<Pending> pending_;
+    std::string formed_;  // reused while building
     int listenerId_ = 0;
 
     bool started_ = false;
@@ -101,10 +108,12 @@ private:
     bool failed_ = false;
     std::int64_t dataVersion_ = -1;
     std::int64_t schemaVersion_ = -1;
-    QStringList groupColumns_;   // SQL of each column read, group after group
-    std::int64_t readUpTo_ = 0;  // the highest rowid read by the build so far
+    QStringList groupColumns_;      // SQL of each column read, each once
+    std::vector<int> selectedAt_;   // where each group's columns are among them, group after group
+    std::size_t rowsExpected_ = 0;  // the table's rows when the build began
+    std::int64_t readUpTo_ = 0;     // the highest rowid read by the build so far
 
-    std::vector<std::int64_t> rowids_;
+    LargeArray<std::int64_t> rowids_;
     std::vector<GroupTexts> groups_;
     // Rows read again after the build had passed them: their texts per group, or none when deleted.
     std::map<std::int64_t, std::optional<std::vector<std::string>>> changed_;

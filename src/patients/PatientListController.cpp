@@ -50,6 +50,10 @@ PatientListController::PatientListController(ClinicRecords& records, const Patie
     connect(&records_.events, &RecordEvents::patientsChanged, this, [this] { loadPatientPage(true); });
 }
 
+void PatientListController::holdSearchIndexBuild(bool held) {
+    searchIndexBuild_->hold(held);
+}
+
 void PatientListController::loadPatientPage(bool clearFirst) {
     if (clearFirst) {
         model_->clear();

@@ -69,6 +69,10 @@ public:
     // Row index of the selected row, -1 when none is selected.
     int selectedRow() const;
 
+    // Holds the idle build of the fuzzy searches' index back while the program starts, so that
+    // its slices do not delay the first paint; released, it begins if a fuzzy search is chosen.
+    void holdSearchIndexBuild(bool held);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

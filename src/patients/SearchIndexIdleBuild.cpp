@@ -20,7 +20,7 @@ void SearchIndexIdleBuild::setWanted(bool wanted) {
     if (wanted == wanted_) return;
     wanted_ = wanted;
     if (wanted_) {
-        timer_.start();
+        if (!held_) timer_.start();
     } else {
         timer_.stop();
         records_.store().releaseFuzzySearch();
@@ -28,7 +28,16 @@ void SearchIndexIdleBuild::setWanted(bool wanted) {
 }
 
 void SearchIndexIdleBuild::resume() {
-    if (wanted_ && !timer_.isActive()) timer_.start();
+    if (wanted_ && !held_ && !timer_.isActive()) timer_.start();
+}
+
+void SearchIndexIdleBuild::hold(bool held) {
+    held_ = held;
+    if (held_) {
+        timer_.stop();
+    } else {
+        resume();
+    }
 }
 
 void SearchIndexIdleBuild::step() {

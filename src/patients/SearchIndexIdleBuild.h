@@ -19,6 +19,9 @@ public:
     void setWanted(bool wanted);
     // Goes on building if the index has to start again (after changes from outside, say).
     void resume();
+    // While held (the program is still starting), no slice runs even when the index is wanted;
+    // released, the slices begin.
+    void hold(bool held);
 
 private:
     void step();
@@ -26,6 +29,7 @@ private:
     ClinicRecords& records_;
     QTimer timer_;
     bool wanted_ = false;
+    bool held_ = false;
 };
 
 }  // namespace qarn

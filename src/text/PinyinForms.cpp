@@ -3,6 +3,7 @@
 #include "text/PinyinReadings.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -25,11 +26,11 @@ constexpr std::uint16_t unreadable = 0xFFFF;
 constexpr std::size_t mostReadingsPerName = 16;
 constexpr std::size_t longestQuery = 64;
 
-std::uint32_t letterBit(char letter) {
+constexpr std::uint32_t letterBit(char letter) {
     return std::uint32_t{1} << (letter - 'a');
 }
 
-std::uint64_t pairBit(char first, char second) {
+constexpr std::uint64_t pairBit(char first, char second) {
     const auto pair = static_cast<std::uint32_t>((first - 'a') * 26 + (second - 'a'));
     return std::uint64_t{1} << ((pair * 2654435761u) >> 26);
 }
@@ -39,12 +40,22 @@ std::uint32_t lettersOf(char letter) {
     return letter == 'v' ? letterBit('v') | letterBit('u') : letterBit(letter);
 }
 
-std::uint64_t pairsOf(std::uint32_t firstLetters, std::uint32_t secondLetters) {
+// pairsEndingIn[b][a]: the pair of letter a followed by letter b.
+constexpr auto pairsEndingIn = [] {
+    std::array<std::array<std::uint64_t, 26>, 26> made{};
+    for (int b = 0; b < 26; ++b)
+        for (int a = 0; a < 26; ++a) made[b][a] = pairBit(static_cast<char>('a' + a), static_cast<char>('a' + b));
+    return made;
+}();
+
+// The bits of every pair of a letter in the first set followed by one in the second.
+inline std::uint64_t pairsOf(std::uint32_t firstLetters, std::uint32_t secondLetters) {
     std::uint64_t pairs = 0;
-    for (std::uint32_t a = firstLetters; a; a &= a - 1)
-        for (std::uint32_t b = secondLetters; b; b &= b - 1)
-            pairs |=
-                pairBit(static_cast<char>('a' + std::countr_zero(a)), static_cast<char>('a' + std::countr_zero(b)));
+    for (std::uint32_t b = secondLetters; b; b &= b - 1) {
+        const std::array<std::uint64_t, 26>& endingInB = pairsEndingIn[static_cast<std::size_t>(std::countr_zero(b))];
+        for (std::uint32_t a = firstLetters; a; a &= a - 1)
+            pairs |= endingInB[static_cast<std::size_t>(std::countr_zero(a))];
+    }
     return pairs;
 }
 
@@ -54,7 +65,8 @@ struct SyllableSummary {
     std::uint64_t pairs = 0;  // pairs inside the syllable
 };
 
-const SyllableSummary& summaryOf(PinyinSyllable syllable) {
+// Worked out once for every syllable of the table.
+const std::vector<SyllableSummary>& syllableSummaries() {
     static const std::vector<SyllableSummary> summaries = [] {
         std::vector<SyllableSummary> made;
         for (PinyinSyllable s = 0;; ++s) {
@@ -70,7 +82,48 @@ const SyllableSummary& summaryOf(PinyinSyllable syllable) {
         }
         return made;
     }();
-    return summaries[syllable];
+    return summaries;
+}
+
+// What a common character brings to a name's forms, worked out once: the bits of all its readings
+// and the readings themselves, together in one place, since the build reads them for every
+// character of a million names while the table's own arrays lie far apart in memory.
+struct CharacterForms {
+    std::uint64_t pairs = 0;  // pairs inside its readings
+    std::uint32_t letters = 0;
+    std::uint32_t initials = 0;
+    std::array<PinyinSyllable, 7> readings{};  // the most common first
+    std::uint16_t count = 0;
+};
+static_assert(sizeof(CharacterForms) == 32, "one per half cache line");
+
+// The forms of the common Han characters, by code point from here on.
+constexpr char32_t commonFirst = 0x3400;
+constexpr char32_t commonLast = 0x9FFF;
+constexpr std::uint16_t notHeld = 0xFFFF;  // more readings than fit: looked up in the table
+
+const CharacterForms* commonCharacterForms() {
+    static const std::vector<CharacterForms> all = [] {
+        const SyllableSummary* summaries = syllableSummaries().data();
+        std::vector<CharacterForms> made(commonLast - commonFirst + 1);
+        for (char32_t c = commonFirst; c <= commonLast; ++c) {
+            const std::span<const PinyinSyllable> readings = pinyinReadings(c);
+            CharacterForms& forms = made[c - commonFirst];
+            if (readings.size() > forms.readings.size()) {
+                forms.count = notHeld;
+                continue;
+            }
+            forms.count = static_cast<std::uint16_t>(readings.size());
+            for (std::size_t k = 0; k < readings.size(); ++k) {
+                forms.readings[k] = readings[k];
+                forms.pairs |= summaries[readings[k]].pairs;
+                forms.letters |= summaries[readings[k]].letters;
+                forms.initials |= summaries[readings[k]].initial;
+            }
+        }
+        return made;
+    }();
+    return all.data();
 }
 
 // The character that starts at text[at], moving `at` past it; a byte that starts no valid
@@ -80,6 +133,15 @@ char32_t nextCharacter(std::string_view text, std::size_t& at) {
     if (lead < 0x80) {
         ++at;
         return lead;
+    }
+    // Han characters take three bytes: the usual case first.
+    if ((lead >> 4) == 0xE && at + 3 <= text.size()) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+            at += 3;
+            return (char32_t{lead & 0x0Fu} << 12) | (char32_t{second & 0x3Fu} << 6) | (third & 0x3Fu);
+        }
     }
     const std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
     char32_t character = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
@@ -107,73 +169,101 @@ std::size_t commonLength(std::string_view query, std::size_t from, std::string_v
 }  // namespace
 
 void appendPinyinForms(std::string_view name, std::string& forms) {
-    char32_t start[2] = {};
-    std::size_t startLength = 0;
-    for (std::size_t at = 0; at < name.size() && startLength < 2;) start[startLength++] = nextCharacter(name, at);
-    PinyinSyllable surname[2] = {};
-    const std::size_t surnameLength =
-        static_cast<std::size_t>(surnameReadings(std::u32string_view(start, startLength), surname));
+    // The entries go to a buffer on the stack, long names aside, and then to `forms` at once: a
+    // name's forms are made for every patient while the search index is built. A character has
+    // one entry, and readings past the first add at most 15 in all, the ways to read a name being
+    // at most 16.
+    constexpr std::size_t onStack = 96;
+    std::array<std::uint16_t, onStack> entriesOnStack;
+    std::array<char32_t, onStack> charactersOnStack;
+    std::vector<std::uint16_t> entriesOnHeap;
+    std::vector<char32_t> charactersOnHeap;
+    std::uint16_t* entries = entriesOnStack.data();
+    char32_t* characters = charactersOnStack.data();
+    if (name.size() + mostReadingsPerName > onStack) {
+        entriesOnHeap.resize(name.size() + mostReadingsPerName);
+        charactersOnHeap.resize(name.size());
+        entries = entriesOnHeap.data();
+        characters = charactersOnHeap.data();
+    }
+    std::size_t entryCount = 0;
+    std::size_t characterCount = 0;
+    for (std::size_t at = 0; at < name.size();) characters[characterCount++] = nextCharacter(name, at);
 
-    // Room for every entry at once: a character has one, and readings past the first add at most
-    // 15 in all, the ways to read a name being at most 16.
-    const std::size_t headerAt = forms.size();
-    forms.resize(headerAt + headerBytes + (name.size() + mostReadingsPerName) * sizeof(std::uint16_t));
-    char* entryAt = forms.data() + headerAt + headerBytes;
+    PinyinSyllable surname[2] = {};
+    const std::size_t surnameLength = static_cast<std::size_t>(
+        surnameReadings(std::u32string_view(characters, std::min<std::size_t>(characterCount, 2)), surname));
+
+    const SyllableSummary* summaries = syllableSummaries().data();
+    const CharacterForms* common = commonCharacterForms();
     std::uint32_t letters = 0;
     std::uint64_t pairs = 0;
     std::uint32_t previousLetters = 0;  // of the character before, 0 after one without a reading
     std::size_t ways = 1;
     bool any = false;
-    auto appendEntry = [&entryAt](std::uint16_t entry) {
-        std::memcpy(entryAt, &entry, sizeof entry);
-        entryAt += sizeof entry;
-    };
 
-    for (std::size_t i = 0, at = 0; at < name.size(); ++i) {
-        const char32_t character = nextCharacter(name, at);
+    for (std::size_t i = 0; i < characterCount; ++i) {
+        const char32_t character = characters[i];
         PinyinSyllable single = 0;
         std::span<const PinyinSyllable> readings;
+        const CharacterForms* known = nullptr;
         if (i < surnameLength) {
             readings = {&surname[i], 1};
-        } else if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
-            single = letterSyllable(static_cast<char>(character | 0x20));
-            readings = {&single, 1};
+        } else if (character < 0x80) {
+            if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
+                single = letterSyllable(static_cast<char>(character | 0x20));
+                readings = {&single, 1};
+            }
+        } else if (character >= commonFirst && character <= commonLast &&
+                   common[character - commonFirst].count != notHeld) {
+            known = &common[character - commonFirst];
+            readings = {known->readings.data(), known->count};
         } else {
             readings = pinyinReadings(character);
         }
         if (readings.empty()) {
             // Spaces and marks such as the middle dot of transcribed names are passed over.
-            if (!QChar::isLetterOrNumber(character) || !any || previousLetters == 0) continue;
-            appendEntry(unreadable);
+            if (!any || previousLetters == 0 || !QChar::isLetterOrNumber(character)) continue;
+            entries[entryCount++] = unreadable;
             previousLetters = 0;
             continue;
         }
-        if (ways * readings.size() > mostReadingsPerName) readings = readings.first(1);
+        if (ways * readings.size() > mostReadingsPerName) {
+            readings = readings.first(1);
+            known = nullptr;
+        }
         ways *= readings.size();
 
         std::uint32_t characterLetters = 0;
         std::uint32_t initials = 0;
-        for (std::size_t k = 0; k < readings.size(); ++k) {
-            const SyllableSummary& summary = summaryOf(readings[k]);
-            characterLetters |= summary.letters;
-            initials |= summary.initial;
-            pairs |= summary.pairs;
-            appendEntry(static_cast<std::uint16_t>(readings[k] | (k == 0 ? firstReading : 0)));
+        if (known) {
+            characterLetters = known->letters;
+            initials = known->initials;
+            pairs |= known->pairs;
+        } else {
+            for (const PinyinSyllable reading : readings) {
+                characterLetters |= summaries[reading].letters;
+                initials |= summaries[reading].initial;
+                pairs |= summaries[reading].pairs;
+            }
         }
+        for (std::size_t k = 0; k < readings.size(); ++k)
+            entries[entryCount++] = static_cast<std::uint16_t>(readings[k] | (k == 0 ? firstReading : 0));
         // A match runs on from any letter of one character to the first letter of the next.
-        pairs |= pairsOf(previousLetters, initials);
+        if (previousLetters) pairs |= pairsOf(previousLetters, initials);
         letters |= characterLetters;
         previousLetters = characterLetters;
         any = true;
     }
-    if (!any) {
-        forms.resize(headerAt);
-        return;
-    }
-    if (previousLetters == 0) entryAt -= sizeof(std::uint16_t);  // a trailing unreadable entry
-    forms.resize(static_cast<std::size_t>(entryAt - forms.data()));
-    std::memcpy(forms.data() + headerAt, &letters, sizeof letters);
-    std::memcpy(forms.data() + headerAt + sizeof letters, &pairs, sizeof pairs);
+    if (!any) return;
+    if (previousLetters == 0) --entryCount;  // a trailing unreadable entry
+
+    const std::size_t headerAt = forms.size();
+    forms.resize(headerAt + headerBytes + entryCount * sizeof(std::uint16_t));
+    char* out = forms.data() + headerAt;
+    std::memcpy(out, &letters, sizeof letters);
+    std::memcpy(out + sizeof letters, &pairs, sizeof pairs);
+    std::memcpy(out + headerBytes, entries, entryCount * sizeof(std::uint16_t));
 }
 
 std::optional<PinyinQuery> PinyinQuery::fromText(const QString& text) {

@@ -79,16 +79,30 @@ std::string_view syllableText(PinyinSyllable syllable) {
 }
 
 int surnameReadings(std::u32string_view name, PinyinSyllable readings[2]) {
-    // Most names begin with none of them: one look at the first character tells.
-    static const std::u32string firstCharacters = [] {
-        std::u32string made;
-        for (const Surname& surname : surnames) made.push_back(surname.characters.front());
+    struct Known {
+        std::u32string_view characters;
+        std::array<PinyinSyllable, 2> readings;
+    };
+    static const std::vector<Known> known = [] {
+        std::vector<Known> made;
+        for (const Surname& surname : surnames) {
+            Known entry{surname.characters, {}};
+            for (std::size_t i = 0; i < surname.characters.size(); ++i)
+                entry.readings[i] = syllableOf(surname.readings[i]);
+            made.push_back(entry);
+        }
         return made;
     }();
-    if (name.empty() || firstCharacters.find(name.front()) == std::u32string::npos) return 0;
-    for (const Surname& surname : surnames) {
+    // Most names begin with none of them: one look at the first character tells.
+    static const std::uint64_t firstCharacterBits = [] {
+        std::uint64_t bits = 0;
+        for (const Surname& surname : surnames) bits |= std::uint64_t{1} << (surname.characters.front() & 63);
+        return bits;
+    }();
+    if (name.empty() || !(firstCharacterBits >> (name.front() & 63) & 1)) return 0;
+    for (const Known& surname : known) {
         if (!name.starts_with(surname.characters)) continue;
-        for (std::size_t i = 0; i < surname.characters.size(); ++i) readings[i] = syllableOf(surname.readings[i]);
+        for (std::size_t i = 0; i < surname.characters.size(); ++i) readings[i] = surname.readings[i];
         return static_cast<int>(surname.characters.size());
     }
     return 0;

@@ -5,15 +5,39 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QString>
 
 namespace qarn {
 
+namespace {
+
+// The text without its access keys written in brackets, "(&S)": every window names its controls
+// from their labels as it is built, so this is a plain scan rather than a regular expression.
+QString withoutBracketedAccessKeys(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i) == QLatin1Char('(') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&') &&
+            i + 2 < text.size() && text.at(i + 2) != QLatin1Char('\n')) {
+            // The key is one character, which may take two UTF-16 units.
+            const qsizetype keyLength =
+                text.at(i + 2).isHighSurrogate() && i + 3 < text.size() && text.at(i + 3).isLowSurrogate() ? 2 : 1;
+            const qsizetype close = i + 2 + keyLength;
+            if (close < text.size() && text.at(close) == QLatin1Char(')')) {
+                i = close + 1;
+                continue;
+            }
+        }
+        kept.append(text.at(i));
+        ++i;
+    }
+    return kept;
+}
+
+}  // namespace
+
 QString nameFromLabel(const QString& labelText) {
-    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)"));
-    QString name = labelText;
-    name.remove(accelerator);
+    QString name = withoutBracketedAccessKeys(labelText);
     name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     name.remove(QLatin1Char('&'));
     name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
