@@ -2,6 +2,7 @@
 # Fails when a source folder includes a header from a folder it may not use, so that the
 # dependencies of src/ keep running one way (docs/ARCHITECTURE.md):
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
+# server (the records on a PostgreSQL server) sits on records beside ui.
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
 # (backup archives) sits on datastore's SQLite wrapper too, below the backup windows, with only
 # platform's widget-free headers.
@@ -11,11 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
-windows="patients cases printing phrases templates doctors backup"
+windows="patients cases printing phrases templates doctors backup storage"
 # Platform headers that need no widgets, which the widget-free folders may use.
 core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h platform/UserAccount.h"
 # Folders below the windows that may use those headers.
-core_platform_users="records datastore archive"
+core_platform_users="records datastore archive server"
 
 allowed_folders() {
   case "$1" in
@@ -24,9 +25,11 @@ allowed_folders() {
     datastore) echo "datastore text" ;;
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
+    server) echo "server records datastore text" ;;
     archive) echo "archive datastore" ;;
     ui) echo "ui records text platform" ;;
-    app) echo "app $windows ui records text platform archive update" ;;
+    storage) echo "storage server ui records text platform" ;;
+    app) echo "app $windows server ui records text platform archive update" ;;
     *) echo "$1 ui records text platform archive" ;;
   esac
 }

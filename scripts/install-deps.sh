@@ -6,6 +6,7 @@ packages=(
   desktop-file-utils libglib2.0-bin
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libxkbcommon-dev libxcb1-dev
   libsqlite3-dev zlib1g-dev libminizip-dev
+  libpq-dev postgresql
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool trayer fonts-wqy-microhei poppler-utils sqlite3
   fonts-hanazono fonts-symbola

@@ -45,6 +45,7 @@ MainMenus buildMainMenus(QMainWindow& window) {
     menus.templates = addItem(options, QStringLiteral("病例模板管理"));
     menus.phrases = addItem(options, QStringLiteral("快捷短语管理"));
     menus.backup = addItem(options, QStringLiteral("数据备份还原设置"));
+    menus.storageSettings = addItem(options, QStringLiteral("数据存储设置"));
     menus.doctors = addItem(options, QStringLiteral("医师管理"));
     menus.printSettings = addItem(options, QStringLiteral("打印内容设置"));
     QMenu* fuzzy = addMenu(options, QStringLiteral("患者查询模糊搜索"));

@@ -19,6 +19,7 @@ struct MainMenus {
     QAction* templates = nullptr;
     QAction* phrases = nullptr;
     QAction* backup = nullptr;
+    QAction* storageSettings = nullptr;
     QAction* doctors = nullptr;
     QAction* printSettings = nullptr;
     QAction* fuzzyNameItem = nullptr;    // 姓名或手机号模糊搜索

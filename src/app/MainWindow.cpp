@@ -4,6 +4,7 @@
 #include "app/MainWindowDesign.h"
 #include "app/ProgramCommands.h"
 #include "app/ProgramExit.h"
+#include "app/StorageCommands.h"
 #include "app/ProgramValues.h"
 #include "app/TrayAndHotKey.h"
 #include "app/UpdateCommands.h"
@@ -132,6 +133,7 @@ void MainWindow::attachControllers() {
     ProgramValues* shared = &values_;
     connect(menus_.doctors, &QAction::triggered, this, [shared] { openDoctorWindow(*shared); });
     connect(menus_.backup, &QAction::triggered, this, [shared] { openBackupWindow(*shared); });
+    connect(menus_.storageSettings, &QAction::triggered, this, [shared] { openStorageSettings(*shared); });
     connect(menus_.clinicInfo, &QAction::triggered, this, [shared] { openClinicInfoWindow(shared->settings()); });
     connect(menus_.printSettings, &QAction::triggered, this, [shared] { openPrintSettingsWindow(*shared); });
     connect(controls_.printDisposal, &QPushButton::clicked, this, [this, shared] {

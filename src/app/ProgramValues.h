@@ -15,6 +15,8 @@ struct ProgramValues : ClinicRecords {
 
     int programVersion = qarn::programVersion;
     int hotKeyId = 0;
+    // The server password typed this run; never written anywhere.
+    QString serverPassword;
 };
 
 // The one set of program-wide values; only the application reaches it.

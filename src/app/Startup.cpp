@@ -3,6 +3,7 @@
 #include "app/IdleStart.h"
 #include "app/MainWindow.h"
 #include "app/OpenDatabase.h"
+#include "app/ServerStart.h"
 #include "app/ProgramValues.h"
 #include "app/RecordPolicies.h"
 #include "backup/BackupOpeners.h"
@@ -98,6 +99,7 @@ bool runStartupSequence(MainWindow& window) {
     values.settings().removeLeftoverTemporaryFiles();
     recoverInterruptedRestore(values);
     removeAbandonedBackupFiles(values);
+    if (!useConfiguredStore(values)) return false;
     if (!openDatabase(values)) return false;
     if (!createMissingTables(values)) return false;
 

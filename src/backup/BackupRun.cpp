@@ -9,6 +9,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
 #include "records/ClinicRecords.h"
+#include "records/StoreArchives.h"
 #include "text/DateTexts.h"
 #include "ui/Messages.h"
 
@@ -60,6 +61,14 @@ bool makeBackupArchive(ClinicRecords& records, BackupStart start) {
     // An empty setting would otherwise name the file system's root.
     if (folder.isEmpty()) {
         result.error = archive::ArchiveError::BackupFolderMissing;
+    } else if (StoreArchives* own = records.store().ownArchives()) {
+        // The server's archive under the same name, with its own ending.
+        QString path = archive::archiveFilePath(folder, dateTimeText(currentDateTime()));
+        path = path.left(path.lastIndexOf(QLatin1Char('.'))) + own->fileSuffix();
+        QString error;
+        if (own->write(path, error)) return true;
+        result.error = archive::ArchiveError::WriteFailed;
+        result.detail = error;
     } else {
         const QString path = archive::archiveFilePath(folder, dateTimeText(currentDateTime()));
         ProgressWindow progress(QStringLiteral("正在备份数据，请稍候……"));
@@ -94,6 +103,16 @@ bool warnAboutBackupSize(const QString& backupFolder, std::optional<qint64> byte
 }
 
 bool restoreDataFolder(ClinicRecords& records, const QString& archivePath) {
+    if (StoreArchives* own = records.store().ownArchives()) {
+        QString error;
+        bool restored = false;
+        {
+            ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));
+            restored = own->restore(archivePath, error);
+        }
+        if (!restored) qWarning().noquote() << "restore refused:" << archivePath << error;
+        return restored;
+    }
     archive::RestoreResult result;
     {
         ProgressWindow progress(QStringLiteral("正在还原数据，请稍候……"));

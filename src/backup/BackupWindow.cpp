@@ -6,6 +6,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Shell.h"
 #include "records/ClinicRecords.h"
+#include "records/StoreArchives.h"
 #include "ui/EditFormat.h"
 #include "ui/FileDialog.h"
 #include "ui/FormControls.h"
@@ -206,12 +207,18 @@ void BackupWindow::backUpNow() {
     showInformation(QStringLiteral("备份成功！"), QStringLiteral("恭喜"));
 }
 
+// The server's archives in server mode, the ZIP backups otherwise.
+QString BackupWindow::backupFilter() {
+    const StoreArchives* own = records_.store().ownArchives();
+    return own ? QStringLiteral("备份文件(*%1)").arg(own->fileSuffix()) : zipFilter;
+}
+
 void BackupWindow::restoreBackup() {
     const QString startFolder = folderBox_->text().isEmpty() ? QDir::homePath() : folderBox_->text();
     const std::optional<QString> choice = askForFile({.objectName = backupDialogName,
                                                       .title = QStringLiteral("请选择备份文件"),
                                                       .startFolder = startFolder,
-                                                      .filter = zipFilter});
+                                                      .filter = backupFilter()});
     if (!choice) return;
     records_.close();
     if (!restoreDataFolder(records_, *choice)) {
@@ -224,6 +231,12 @@ void BackupWindow::restoreBackup() {
 }
 
 void BackupWindow::clearAllData() {
+    // The server's records are shared by every workstation of the clinic; emptying them is not one
+    // workstation's button (deleting the local file would clear nothing there).
+    if (records_.store().ownArchives()) {
+        showInformation(QStringLiteral("病例保存在诊所服务器上，由各台电脑共用，不能在本机清空。"), QStringLiteral("提示"));
+        return;
+    }
     const QString warning = QStringLiteral(
         "此操作将清空全部患者数据及医师数据，如为进行备份，清空后无法恢复。\r\n您确定要进行清空操作吗？");
     if (!askWarning(warning, QStringLiteral("重要提示"), MessageIcon::Warning)) return;

@@ -23,6 +23,7 @@ public:
     void momentChosen(int index);
     void backUpNow();
     void restoreBackup();
+    QString backupFilter();
     void clearAllData();
     void openBackupFolder();
     void openDataFolder();

@@ -9,6 +9,7 @@
 #include "records/ClinicRecords.h"
 #include "records/IdentityCard.h"
 #include "records/PatientStore.h"
+#include "records/StoreFailureText.h"
 #include "records/VisitTime.h"
 #include "templates/TemplateOpeners.h"
 #include "text/GbkText.h"
@@ -115,7 +116,8 @@ void AddCaseWindow::save(Command command) {
     fields.age = patientAge_;
     if (const StoreResult<RecordKey> added = records_.store().addCase(fields); !added) {
         qWarning().noquote() << added.error();
-        showError(QStringLiteral("病例数据添加失败！"));
+        const QString lost = storeFailureText(added.failureKind());
+        showError(lost.isEmpty() ? QStringLiteral("病例数据添加失败！") : lost);
         return;
     }
     if (command == Command::Add) showPrompt(QStringLiteral("患者病例添加成功！"), QStringLiteral("恭喜"));

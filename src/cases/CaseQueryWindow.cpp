@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "records/CaseQuery.h"
 #include "records/ClinicRecords.h"
+#include "records/StoreFailureText.h"
 #include "text/DateTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
@@ -233,6 +234,13 @@ void CaseQueryWindow::deleteCase() {
                             MessageButtons::YesNo)) return;
     const auto own = follower_.ownChange();
     const StoreStatus deleted = records_.store().deleteCase(chosen->caseKey);
+    // Another workstation got there first, or the server could not be reached: the user is told,
+    // and the window shows the records as they are now.
+    if (const QString told = storeFailureText(deleted.failureKind(), true); !told.isEmpty()) {
+        qWarning().noquote() << deleted.error();
+        showError(told, QStringLiteral("提示"));
+        return;
+    }
     if (deleted.notFound()) {
         showError(QStringLiteral("无法跳到该病例，无法删除。"), QStringLiteral("信息："));
         return;

@@ -9,6 +9,7 @@
 #include "records/CaseText.h"
 #include "records/ClinicRecords.h"
 #include "records/PatientStore.h"
+#include "records/StoreFailureText.h"
 #include "templates/TemplateOpeners.h"
 #include "text/DateTexts.h"
 #include "ui/EditFormat.h"
@@ -213,6 +214,13 @@ void CaseViewWindow::deleteCase() {
                                     ? records_.store().deleteCase(visitKeys_[item])
                                     : StoreStatus::failed(QStringLiteral("no case in item %1").arg(item),
                                                           StoreFailure::NotFound);
+    // Another workstation got there first, or the server could not be reached: the user is told,
+    // and the window shows the records as they are now.
+    if (const QString told = storeFailureText(deleted.failureKind(), true); !told.isEmpty()) {
+        qWarning().noquote() << deleted.error();
+        showError(told, QStringLiteral("提示"));
+        return;
+    }
     if (deleted.notFound()) {
         showError(QStringLiteral("无法定位至记录指针。"), QStringLiteral("错误"));
         endProgram(1);

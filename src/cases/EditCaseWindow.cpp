@@ -5,6 +5,7 @@
 #include "records/CaseStore.h"
 #include "records/ClinicRecords.h"
 #include "records/PatientStore.h"
+#include "records/StoreFailureText.h"
 #include "records/VisitTime.h"
 #include "templates/TemplateOpeners.h"
 #include "text/DateTexts.h"
@@ -135,8 +136,11 @@ void EditCaseWindow::prepare() {
     applySharedEditFormat(*treatmentId_);
     applySharedEditFormat(*visitDate_);
 
-    // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
-    const StoreResult<CaseRecord> stored = records_.store().findCase(caseKey_);
+    showStoredCase(records_.store().findCaseForEditing(caseKey_));
+}
+
+// The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
+void EditCaseWindow::showStoredCase(const StoreResult<CaseRecord>& stored) {
     const CaseRecord visit = stored.valueOr(CaseRecord{});
     // Read as the viewer reads it, so "2024-3-5 9:07:00" opens as 2024年3月5日 9:07. A stored time
     // that is no date-time at all leaves the date box empty.
@@ -187,7 +191,15 @@ void EditCaseWindow::save() {
     fields.age = age_->currentText().toInt();
     if (const StoreStatus edited = records_.store().editCase(caseKey_, fields); !edited) {
         qWarning().noquote() << edited.error();
-        showError(QStringLiteral("修改病例失败，问题在按钮_确定修改。"), QStringLiteral("错误"));
+        const QString told = storeFailureText(edited.failureKind());
+        showError(told.isEmpty() ? QStringLiteral("修改病例失败，问题在按钮_确定修改。") : told, QStringLiteral("错误"));
+        // Another workstation got there first: the case as it is now replaces the form, or the
+        // window closes over a case that is gone.
+        if (edited.failureKind() == StoreFailure::ChangedElsewhere) {
+            showStoredCase(records_.store().findCaseForEditing(caseKey_));
+        } else if (edited.failureKind() == StoreFailure::DeletedElsewhere) {
+            reject();
+        }
         return;
     }
     showInformation(QStringLiteral("病例修改成功！"), QStringLiteral("恭喜"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CaseRecord.h"
+#include "records/StoreResult.h"
 
 #include <QDialog>
 #include <QString>
@@ -29,6 +30,7 @@ public:
 private:
     void buildControls();
     void prepare();
+    void showStoredCase(const StoreResult<CaseRecord>& stored);
     void save();
     // The texts of the date box and the hour and minute lists.
     QStringList visitTimeBoxes() const;

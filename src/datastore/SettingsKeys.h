@@ -10,6 +10,7 @@ inline const QString otherSection = QStringLiteral("其他设置");
 inline const QString databaseSection = QStringLiteral("数据库");
 inline const QString clinicSection = QStringLiteral("诊所机构信息");
 inline const QString upgradeSection = QStringLiteral("升级相关");
+inline const QString serverSection = QStringLiteral("服务器");
 
 // 打印内容
 inline const QString treatmentNumber = QStringLiteral("诊疗号");
@@ -40,6 +41,14 @@ inline const QString backupFolder = QStringLiteral("备份目录");
 inline const QString backupSwitch = QStringLiteral("备份开关");
 inline const QString backupMoment = QStringLiteral("备份方式");
 inline const QString todaysBackup = QStringLiteral("今日备份");
+inline const QString storageLocation = QStringLiteral("存储位置");
+
+// 服务器 (the password is never stored here)
+inline const QString serverAddress = QStringLiteral("地址");
+inline const QString serverPort = QStringLiteral("端口");
+inline const QString serverDatabase = QStringLiteral("数据库");
+inline const QString serverUser = QStringLiteral("用户");
+inline const QString serverEncryption = QStringLiteral("加密");
 
 // 诊所机构信息
 inline const QString clinicName = QStringLiteral("诊所名称");

@@ -5,6 +5,7 @@
 #include "platform/ProgramEnd.h"
 #include "records/ClinicRecords.h"
 #include "records/PatientStore.h"
+#include "records/StoreFailureText.h"
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
@@ -44,7 +45,7 @@ EditPatientWindow::EditPatientWindow(ClinicRecords& records, const QString& medi
     connect(saveButton_, &QPushButton::clicked, this, &EditPatientWindow::save);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    const StoreResult<Patient> stored = records_.store().findPatient(medicalRecordId_);
+    const StoreResult<Patient> stored = records_.store().findPatientForEditing(medicalRecordId_);
     if (!stored) {
         qWarning().noquote() << stored.error();
         showError(QStringLiteral("无法跳到记录号。"));
@@ -66,6 +67,17 @@ void EditPatientWindow::save() {
             endProgram(0);
             return;
         case PatientUpdate::Failed:
+            if (const QString told = storeFailureText(updated.kind); !told.isEmpty()) {
+                showError(told);
+                // Another workstation got there first: the patient as stored now replaces the form.
+                if (updated.kind == StoreFailure::ChangedElsewhere) {
+                    if (const StoreResult<Patient> fresh = records_.store().findPatientForEditing(medicalRecordId_))
+                        showPatient(patient_, *fresh);
+                } else if (updated.kind == StoreFailure::DeletedElsewhere) {
+                    reject();
+                }
+                return;
+            }
             showError(QStringLiteral("修改患者基本信息失败。错误点：窗口_修改患者基本信息，修改过程。"));
             return;
         case PatientUpdate::Done:

@@ -5,6 +5,7 @@
 #include "printing/PrintOpeners.h"
 #include "records/ClinicRecords.h"
 #include "records/RecordNumbers.h"
+#include "records/StoreFailureText.h"
 #include "records/VisitTime.h"
 #include "ui/SoundCues.h"
 
@@ -55,6 +56,8 @@ void showSuccess(const QString& text) {
 
 MessageRequest newCaseFailureMessage(NewCaseCommand command, bool existingPatient, const SaveResult& result) {
     const QString writeCaseFailed = QStringLiteral("病例数据添加失败！");
+    // A broken connection to the server: the user learns whether the case was stored.
+    if (const QString lost = storeFailureText(result.kind); !lost.isEmpty()) return errorBox(lost);
     if (existingPatient) {
         switch (result.failure) {
             case SaveFailure::Begin:

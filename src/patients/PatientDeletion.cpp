@@ -2,6 +2,7 @@
 
 #include "records/ClinicRecords.h"
 #include "records/PatientStore.h"
+#include "records/StoreFailureText.h"
 #include "ui/Messages.h"
 #include "ui/SoundCues.h"
 
@@ -34,6 +35,10 @@ bool deletePatientAfterConfirmation(ClinicRecords& records, const QString& medic
     }
     const DeletionResult deleted = records.store().deletePatientWithCases(medicalRecordId);
     if (!deleted.ok()) qWarning().noquote() << deleted.error;
+    if (const QString told = storeFailureText(deleted.kind, true); !deleted.ok() && !told.isEmpty()) {
+        showError(told, QStringLiteral("提示"));
+        return false;
+    }
     switch (deleted.failure) {
         case DeletionFailure::Patient:
             showError(QStringLiteral("删除个人信息失败。"));

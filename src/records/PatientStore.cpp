@@ -74,26 +74,26 @@ SaveResult failedWithRollback(Database& database, SaveFailure failure) {
 SaveResult addCaseToExistingPatient(TableCursor& cursor, Database& database, const CaseRecord& record,
                                     bool inTransaction) {
     if (!inTransaction) {
-        return {addCaseRecord(cursor, database, record) ? SaveFailure::None : SaveFailure::CaseWrite, false, {}};
+        return {addCaseRecord(cursor, database, record) ? SaveFailure::None : SaveFailure::CaseWrite, false, {}, StoreFailure::Failed};
     }
-    if (!database.begin()) return {SaveFailure::Begin, false, {}};
+    if (!database.begin()) return {SaveFailure::Begin, false, {}, StoreFailure::Failed};
     if (!addCaseRecord(cursor, database, record)) return failedWithRollback(database, SaveFailure::CaseWrite);
     if (!database.commit()) {
         // A failed commit leaves the transaction open; end it so that the next save can begin.
         database.rollback();
-        return {SaveFailure::Commit, false, {}};
+        return {SaveFailure::Commit, false, {}, StoreFailure::Failed};
     }
     return {};
 }
 
 SaveResult addPatientWithFirstCase(TableCursor& cursor, Database& database, const Patient& patient,
                                    const CaseRecord& firstCase) {
-    if (!database.begin()) return {SaveFailure::Begin, false, {}};
+    if (!database.begin()) return {SaveFailure::Begin, false, {}, StoreFailure::Failed};
     if (!addPatientRecord(cursor, database, patient)) return failedWithRollback(database, SaveFailure::PatientWrite);
     if (!addCaseRecord(cursor, database, firstCase)) return failedWithRollback(database, SaveFailure::CaseWrite);
     if (!database.commit()) {
         database.rollback();
-        return {SaveFailure::Commit, false, {}};
+        return {SaveFailure::Commit, false, {}, StoreFailure::Failed};
     }
     return {};
 }

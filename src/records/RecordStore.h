@@ -25,6 +25,7 @@ class QObject;
 
 namespace qarn {
 
+class StoreArchives;
 class TemplateExportFile;
 class TemplateImportFile;
 struct CopyResult;
@@ -56,6 +57,9 @@ public:
     // beyond the store's own tables and indexes, named, since it could run code on the store's
     // writes; also when the file cannot be read. Empty when it may.
     virtual QString refusalOfOutsideFile(const QString& fileName) = 0;
+    // The store's own archives when the local data folder's ZIP backups do not hold it; nullptr
+    // for the local file.
+    virtual StoreArchives* ownArchives() { return nullptr; }
 
     // --- Patients
     // The next page of the patient list from list position `next` (from 1) on, advancing it.
@@ -93,6 +97,13 @@ public:
     virtual StoreResult<QList<PatientVisit>> patientVisits(const QString& medicalRecordId) = 0;
     virtual StoreResult<QList<CaseRecord>> patientCases(const QString& medicalRecordId) = 0;
     virtual StoreResult<CaseRecord> findCase(RecordKey key) = 0;
+    // The record as an edit window opens it. A store shared by several workstations checks the
+    // window's edit against the record as read here: when another workstation changed or deleted it
+    // since, the edit fails ChangedElsewhere or DeletedElsewhere and nothing is written.
+    virtual StoreResult<Patient> findPatientForEditing(const QString& medicalRecordId) {
+        return findPatient(medicalRecordId);
+    }
+    virtual StoreResult<CaseRecord> findCaseForEditing(RecordKey key) { return findCase(key); }
     // The case information text of the patient and, when found, of the case with that key; the
     // ages as stored, read as text. Fails NotFound without the patient.
     virtual StoreResult<QString> caseInfoText(const QString& clinicShortName, const QString& medicalRecordId,

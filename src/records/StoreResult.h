@@ -11,8 +11,11 @@ namespace qarn {
 // added or deleted around it (SQLite's rowid; a key column on a server).
 using RecordKey = std::int64_t;
 
-// Why an operation failed: the record it names is not there, or the store could not do it.
-enum class StoreFailure { Failed, NotFound };
+// Why an operation failed: the record it names is not there, or the store could not do it. A
+// store shared by several workstations adds: another workstation changed or deleted the record
+// since it was read (nothing was written), the connection broke before the change was stored
+// (nothing was written), or broke while it was being committed and could not be asked again.
+enum class StoreFailure { Failed, NotFound, ChangedElsewhere, DeletedElsewhere, NotStored, OutcomeUnknown };
 
 // What a store operation gives back: its value, or on failure the store's own text of what went
 // wrong (for the log; the windows show their own messages).
@@ -40,6 +43,7 @@ public:
     const std::optional<T>& asOptional() const { return value_; }
     const QString& error() const { return error_; }
     bool notFound() const { return !ok() && kind_ == StoreFailure::NotFound; }
+    StoreFailure failureKind() const { return kind_; }
 
 private:
     StoreResult() = default;
@@ -63,6 +67,7 @@ public:
     explicit operator bool() const { return ok_; }
     const QString& error() const { return error_; }
     bool notFound() const { return !ok_ && kind_ == StoreFailure::NotFound; }
+    StoreFailure failureKind() const { return kind_; }
 
 private:
     bool ok_ = true;
@@ -76,6 +81,7 @@ struct SaveResult {
     SaveFailure failure = SaveFailure::None;
     bool rollbackFailed = false;
     QString error;
+    StoreFailure kind = StoreFailure::Failed;
     bool ok() const { return failure == SaveFailure::None; }
 };
 
@@ -84,6 +90,7 @@ enum class PatientUpdate { Done, NotFound, Failed };
 struct PatientUpdateResult {
     PatientUpdate outcome = PatientUpdate::Done;
     QString error;
+    StoreFailure kind = StoreFailure::Failed;
 };
 
 // Deleting a patient with every case: which part failed; everything is kept then.
@@ -91,6 +98,7 @@ enum class DeletionFailure { None, Patient, Cases, Commit };
 struct DeletionResult {
     DeletionFailure failure = DeletionFailure::None;
     QString error;
+    StoreFailure kind = StoreFailure::Failed;
     bool ok() const { return failure == DeletionFailure::None; }
 };
 

@@ -1,0 +1,311 @@
+#include "server/PgConnection.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QThread>
+#include <libpq-fe.h>
+
+namespace qarn {
+
+namespace {
+
+QString connectionError(PGconn* connection) {
+    return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QStringLiteral("out of memory");
+}
+
+// How long a save whose COMMIT lost its answer waits for the server to be reachable again.
+constexpr int commitLookupAttempts = 20;
+constexpr int commitLookupPauseMs = 250;
+
+}  // namespace
+
+PgParams& PgParams::add(const QString& text) {
+    values_.emplace_back(text.toUtf8());
+    return *this;
+}
+
+PgParams& PgParams::add(std::int64_t number) {
+    values_.emplace_back(QByteArray::number(static_cast<qlonglong>(number)));
+    return *this;
+}
+
+PgParams& PgParams::addNull() {
+    values_.emplace_back(std::nullopt);
+    return *this;
+}
+
+std::vector<const char*> PgParams::pointers() const {
+    std::vector<const char*> result;
+    result.reserve(values_.size());
+    for (const auto& value : values_) result.push_back(value ? value->constData() : nullptr);
+    return result;
+}
+
+void PgResult::Free::operator()(pg_result* result) const {
+    PQclear(result);
+}
+
+PgResult::PgResult(pg_result* result) : result_(result) {}
+
+bool PgResult::ok() const {
+    if (!result_) return false;
+    const ExecStatusType status = PQresultStatus(result_.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+bool PgResult::copyInStarted() const {
+    return result_ && PQresultStatus(result_.get()) == PGRES_COPY_IN;
+}
+
+int PgResult::rows() const {
+    return result_ ? PQntuples(result_.get()) : 0;
+}
+
+QString PgResult::text(int row, int column) const {
+    if (!result_ || row >= rows()) return {};
+    return QString::fromUtf8(PQgetvalue(result_.get(), row, column),
+                             PQgetlength(result_.get(), row, column));
+}
+
+std::int64_t PgResult::number(int row, int column) const {
+    if (!result_ || row >= rows()) return 0;
+    return QByteArray(PQgetvalue(result_.get(), row, column)).toLongLong();
+}
+
+bool PgResult::isNull(int row, int column) const {
+    return !result_ || row >= rows() || PQgetisnull(result_.get(), row, column);
+}
+
+int PgResult::affectedRows() const {
+    return result_ ? QByteArray(PQcmdTuples(result_.get())).toInt() : 0;
+}
+
+QByteArray PgResult::commandTag() const {
+    return result_ ? QByteArray(PQcmdStatus(result_.get())) : QByteArray();
+}
+
+QByteArray PgResult::sqlState() const {
+    if (!result_) return {};
+    const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
+    return state ? QByteArray(state) : QByteArray();
+}
+
+QString PgResult::error() const {
+    return result_ ? QString::fromUtf8(PQresultErrorMessage(result_.get())).trimmed() : QString();
+}
+
+void PgConnection::Finish::operator()(pg_conn* connection) const {
+    PQfinish(connection);
+}
+
+PgConnection::~PgConnection() = default;
+
+bool PgConnection::open(const ServerAddress& address) {
+    address_ = address;
+    connectionString_.clear();
+    const QByteArray host = address.host.toUtf8();
+    const QByteArray port = QByteArray::number(address.port);
+    const QByteArray database = address.database.toUtf8();
+    const QByteArray user = address.user.toUtf8();
+    const QByteArray sslMode = address.sslMode.toUtf8();
+    const QByteArray password = address.password.toUtf8();
+    std::vector<const char*> keys{"host", "port", "dbname", "user", "sslmode", "application_name", "connect_timeout"};
+    std::vector<const char*> values{host.constData(),   port.constData(), database.constData(), user.constData(),
+                                    sslMode.constData(), "qarn",          "5"};
+    if (!address.password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
+    return finishOpening();
+}
+
+bool PgConnection::open(const QString& connectionString) {
+    address_.reset();
+    connectionString_ = connectionString;
+    connection_.reset(PQconnectdb(connectionString.toUtf8().constData()));
+    return finishOpening();
+}
+
+bool PgConnection::finishOpening() {
+    neededPassword_ = connection_ && PQconnectionNeedsPassword(connection_.get());
+    if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) {
+        lastError_.clear();
+        // Dates and texts come back in the same form whatever the server's defaults are.
+        run("SET client_encoding = 'UTF8'");
+        return true;
+    }
+    lastError_ = connectionError(connection_.get());
+    qWarning().noquote() << "PostgreSQL connection failed:" << lastError_;
+    connection_.reset();
+    return false;
+}
+
+void PgConnection::close() {
+    connection_.reset();
+}
+
+bool PgConnection::isOpen() const {
+    return connection_ && PQstatus(connection_.get()) == CONNECTION_OK;
+}
+
+std::unique_ptr<PgConnection> PgConnection::duplicate() const {
+    auto other = std::make_unique<PgConnection>();
+    if (address_) {
+        other->open(*address_);
+    } else if (!connectionString_.isEmpty()) {
+        other->open(connectionString_);
+    }
+    return other;
+}
+
+bool PgConnection::reconnect() {
+    if (address_) return open(*address_);
+    if (!connectionString_.isEmpty()) return open(connectionString_);
+    return false;
+}
+
+void PgConnection::reconnectIfBroken() {
+    if (inWrite_ || isOpen() || (!address_ && connectionString_.isEmpty())) return;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastReconnectMs_ < 1000) return;
+    lastReconnectMs_ = now;
+    reconnect();
+}
+
+PgResult PgConnection::exec(const char* sql, const PgParams& params) {
+    reconnectIfBroken();
+    if (!connection_) {
+        lastError_ = QStringLiteral("no connection to the server");
+        return PgResult();
+    }
+    const std::vector<const char*> values = params.pointers();
+    PgResult result(PQexecParams(connection_.get(), sql, params.count(), nullptr, values.data(), nullptr, nullptr, 0));
+    if (!result.ok()) {
+        lastError_ = result.error().isEmpty() ? connectionError(connection_.get()) : result.error();
+        qWarning().noquote() << "PostgreSQL statement failed:" << lastError_;
+    }
+    return result;
+}
+
+bool PgConnection::run(const char* sql, const PgParams& params) {
+    return exec(sql, params).ok();
+}
+
+bool PgConnection::copyIn(const char* copySql, const std::function<bool(QByteArray& chunk)>& next) {
+    if (!connection_) return false;
+    PgResult started(PQexec(connection_.get(), copySql));
+    if (!started.copyInStarted()) {
+        lastError_ = started.error().isEmpty() ? connectionError(connection_.get()) : started.error();
+        qWarning().noquote() << "PostgreSQL COPY failed:" << lastError_;
+        return false;
+    }
+    QByteArray chunk;
+    bool sent = true;
+    while (sent && next(chunk)) {
+        sent = PQputCopyData(connection_.get(), chunk.constData(), static_cast<int>(chunk.size())) == 1;
+        chunk.clear();
+    }
+    PQputCopyEnd(connection_.get(), sent ? nullptr : "the rows could not be sent");
+    bool ok = sent;
+    while (PGresult* raw = PQgetResult(connection_.get())) {
+        PgResult finished(raw);
+        if (!finished.ok()) {
+            ok = false;
+            lastError_ = finished.error();
+        }
+    }
+    if (!ok) qWarning().noquote() << "PostgreSQL COPY failed:" << lastError_;
+    return ok;
+}
+
+int PgConnection::socket() const {
+    return connection_ ? PQsocket(connection_.get()) : -1;
+}
+
+std::vector<QString> PgConnection::takeNotifications() {
+    std::vector<QString> channels;
+    if (!connection_) return channels;
+    PQconsumeInput(connection_.get());
+    while (PGnotify* notify = PQnotifies(connection_.get())) {
+        channels.push_back(QString::fromUtf8(notify->relname));
+        PQfreemem(notify);
+    }
+    return channels;
+}
+
+PgWriteTransaction::PgWriteTransaction(PgConnection& connection) : connection_(connection) {
+    connection_.writeLoss_ = WriteLoss::None;
+    connection_.lastReconnectMs_ = 0;
+    connection_.reconnectIfBroken();
+    connection_.inWrite_ = true;
+    started_ = connection_.run("BEGIN");
+    if (!started_) {
+        connection_.inWrite_ = false;
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+        return;
+    }
+    const PgResult locked = connection_.exec("SELECT pg_advisory_xact_lock($1), pg_current_xact_id()::text",
+                                             PgParams().add(writersLockKey));
+    if (!locked.ok()) {
+        connection_.run("ROLLBACK");
+        connection_.inWrite_ = false;
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+        started_ = false;
+        return;
+    }
+    transactionId_ = locked.text(0, 1).toUtf8();
+}
+
+PgWriteTransaction::~PgWriteTransaction() {
+    if (started_ && !finished_) {
+        connection_.run("ROLLBACK");
+        // A broken connection's transaction is rolled back by the server.
+        if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
+    }
+    connection_.inWrite_ = false;
+}
+
+bool PgWriteTransaction::commit() {
+    if (!started_ || finished_) return false;
+    finished_ = true;
+    // A transaction that failed earlier answers COMMIT with ROLLBACK.
+    const PgResult result = connection_.exec("COMMIT");
+    connection_.inWrite_ = false;
+    if (result.ok()) return result.commandTag() == "COMMIT";
+    if (connection_.isOpen()) return false;
+    qWarning().noquote() << "the connection broke during COMMIT of transaction" << transactionId_
+                         << "; asking the server how it ended";
+    return committedAfterLoss();
+}
+
+bool PgWriteTransaction::committedAfterLoss() {
+    const QString lostError = connection_.lastError();
+    for (int attempt = 0; attempt < commitLookupAttempts; ++attempt) {
+        if (attempt > 0) QThread::msleep(commitLookupPauseMs);
+        if (!connection_.isOpen() && !connection_.reconnect()) continue;
+        const PgResult status =
+            connection_.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId_)));
+        if (!status.ok()) continue;
+        const QString state = status.text(0, 0);
+        if (state == QLatin1String("committed")) {
+            qWarning().noquote() << "transaction" << transactionId_ << "was committed";
+            return true;
+        }
+        if (state == QLatin1String("aborted")) {
+            qWarning().noquote() << "transaction" << transactionId_ << "was rolled back";
+            connection_.writeLoss_ = WriteLoss::NotStored;
+            connection_.lastError_ = lostError;
+            return false;
+        }
+        // Still in progress: the server has not yet noticed the broken connection.
+    }
+    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown";
+    connection_.writeLoss_ = WriteLoss::Unknown;
+    connection_.lastError_ = lostError;
+    return false;
+}
+
+}  // namespace qarn

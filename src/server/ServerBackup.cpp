@@ -1,0 +1,228 @@
+#include "server/ServerBackup.h"
+
+#include "datastore/Schema.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+namespace qarn {
+
+namespace {
+
+constexpr int toolMilliseconds = 6 * 60 * 60 * 1000;
+
+// libpq's environment for the tools: no connection string to quote, no password on a command line.
+// A typed password goes through a private password file that lives as long as the tool runs.
+class ToolEnvironment {
+public:
+    explicit ToolEnvironment(const ServerAddress& address) {
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("PGHOST"), address.host);
+        environment_.insert(QStringLiteral("PGPORT"), QString::number(address.port));
+        environment_.insert(QStringLiteral("PGUSER"), address.user);
+        environment_.insert(QStringLiteral("PGDATABASE"), address.database);
+        environment_.insert(QStringLiteral("PGSSLMODE"), address.sslMode);
+        environment_.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+        if (!address.password.isEmpty() && passwordFile_.open()) {
+            QString escaped = address.password;
+            escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
+            passwordFile_.write(QStringLiteral("*:*:*:*:%1\n").arg(escaped).toUtf8());
+            passwordFile_.flush();
+            environment_.insert(QStringLiteral("PGPASSFILE"), passwordFile_.fileName());
+        }
+    }
+    const QProcessEnvironment& environment() const { return environment_; }
+
+private:
+    QProcessEnvironment environment_;
+    QTemporaryFile passwordFile_;  // created with owner-only permissions
+};
+
+// The PostgreSQL client program of that name: Debian's wrapper on the PATH picks the version.
+QString tool(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+ServerBackupResult runTool(const ServerAddress& address, const QString& program, const QStringList& arguments,
+                           QByteArray* output = nullptr) {
+    ToolEnvironment environment(address);
+    QProcess process;
+    process.setProcessEnvironment(environment.environment());
+    process.start(program, arguments);
+    ServerBackupResult result;
+    if (!process.waitForStarted()) {
+        result.error = QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString());
+        return result;
+    }
+    QByteArray collected;
+    while (!process.waitForFinished(200)) {
+        if (process.state() == QProcess::NotRunning) break;
+        collected += process.readAllStandardOutput();
+    }
+    collected += process.readAllStandardOutput();
+    if (output) *output = collected;
+    result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!result.ok) {
+        result.error = QStringLiteral("%1: %2").arg(program, QString::fromUtf8(process.readAllStandardError()).trimmed());
+        qWarning().noquote() << result.error;
+    }
+    return result;
+}
+
+ServerBackupResult failure(QString error) {
+    qWarning().noquote() << error;
+    return {false, std::move(error)};
+}
+
+// A database name made of the clinic's own name, a purpose and a random tail; the tail is hex.
+QString sideDatabaseName(const QString& database, const char* purpose) {
+    return QStringLiteral("%1_%2_%3")
+        .arg(database, QLatin1String(purpose))
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+ServerAddress withDatabase(ServerAddress address, const QString& database) {
+    address.database = database;
+    return address;
+}
+
+bool runQuoted(PgConnection& connection, const char* pattern, const QStringList& names) {
+    // Identifiers go through the server's own quote_ident.
+    QString sql = QString::fromLatin1(pattern);
+    for (const QString& name : names) {
+        const PgResult quoted = connection.exec("SELECT quote_ident($1)", PgParams().add(name));
+        if (!quoted.ok()) return false;
+        sql = sql.arg(quoted.text(0, 0));
+    }
+    return connection.run(sql.toUtf8().constData());
+}
+
+bool countsMatch(PgConnection& restored, const std::map<QString, qint64>& expected, QString& error) {
+    for (const TableSchema& table : programTables()) {
+        const auto wanted = expected.find(table.name);
+        const qint64 rows = wanted == expected.end() ? 0 : wanted->second;
+        const PgResult counted =
+            restored.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table.name).toUtf8().constData());
+        if (!counted.ok()) {
+            error = restored.lastError();
+            return false;
+        }
+        if (counted.number(0, 0) != rows) {
+            error = QStringLiteral("%1: %2 rows in the archive, %3 restored").arg(table.name).arg(rows).arg(counted.number(0, 0));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString serverArchiveFilePath(const QString& backupDir, const QString& dateTimeText) {
+    return backupDir + QStringLiteral("/qarn病例管理数据") + dateTimeText + QStringLiteral(".dump");
+}
+
+ServerBackupResult dumpServerDatabase(const ServerAddress& address, const QString& archiveFile) {
+    const QString partial = archiveFile + QStringLiteral(".part");
+    QFile::remove(partial);
+    const ServerBackupResult dumped =
+        runTool(address, tool("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("--no-owner"), QStringLiteral("-f"), partial});
+    if (!dumped.ok) {
+        QFile::remove(partial);
+        return dumped;
+    }
+    QFile::remove(archiveFile);
+    if (!QFile::rename(partial, archiveFile)) {
+        QFile::remove(partial);
+        return failure(QStringLiteral("the archive cannot be named %1").arg(archiveFile));
+    }
+    return {true, {}};
+}
+
+std::map<QString, qint64> archiveRowCounts(const QString& archiveFile, QString& error) {
+    std::map<QString, qint64> counts;
+    QByteArray data;
+    const ServerBackupResult listed =
+        runTool({}, tool("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("-f"), QStringLiteral("-"), archiveFile}, &data);
+    if (!listed.ok) {
+        error = listed.error;
+        return counts;
+    }
+    // COPY's text form escapes every line break inside a value, so each row is one line.
+    static const QRegularExpression copyStart(QStringLiteral("^COPY (?:public\\.)?\"?([a-z_0-9]+)\"? "));
+    QString table;
+    for (const QByteArray& line : data.split('\n')) {
+        if (table.isEmpty()) {
+            const QRegularExpressionMatch match = copyStart.match(QString::fromUtf8(line));
+            if (match.hasMatch()) {
+                table = match.captured(1);
+                counts[table];
+            }
+        } else if (line == "\\.") {
+            table.clear();
+        } else {
+            ++counts[table];
+        }
+    }
+    return counts;
+}
+
+ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QString& archiveFile) {
+    if (!QFile::exists(archiveFile)) return failure(QStringLiteral("no archive %1").arg(archiveFile));
+    QString error;
+    const std::map<QString, qint64> expected = archiveRowCounts(archiveFile, error);
+    if (!error.isEmpty()) return failure(error);
+    if (!expected.count(QStringLiteral("patient_info"))) return failure(QStringLiteral("%1 holds no clinic records").arg(archiveFile));
+
+    PgConnection maintenance;
+    if (!maintenance.open(withDatabase(address, QStringLiteral("postgres")))) return failure(maintenance.lastError());
+    const QString fresh = sideDatabaseName(address.database, "restore");
+    if (!runQuoted(maintenance, "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'", {fresh}))
+        return failure(maintenance.lastError());
+    const auto dropFresh = [&] { runQuoted(maintenance, "DROP DATABASE IF EXISTS %1 WITH (FORCE)", {fresh}); };
+
+    const ServerBackupResult loaded =
+        runTool(withDatabase(address, fresh), tool("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("-d"), fresh, archiveFile});
+    if (!loaded.ok) {
+        dropFresh();
+        return loaded;
+    }
+    {
+        PgConnection restored;
+        if (!restored.open(withDatabase(address, fresh)) || !countsMatch(restored, expected, error)) {
+            if (error.isEmpty()) error = restored.lastError();
+            dropFresh();
+            return failure(error);
+        }
+    }
+
+    // The swap: the clinic's database steps aside under another name, the restored one takes its
+    // name, and only then is the old one dropped.
+    const QString old = sideDatabaseName(address.database, "replaced");
+    const bool swapped =
+        maintenance.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
+                        "pg_backend_pid()",
+                        PgParams().add(address.database)) &&
+        runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {address.database, old});
+    if (!swapped) {
+        const QString text = maintenance.lastError();
+        dropFresh();
+        return failure(text);
+    }
+    if (!runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {fresh, address.database})) {
+        const QString text = maintenance.lastError();
+        runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {old, address.database});
+        dropFresh();
+        return failure(text);
+    }
+    runQuoted(maintenance, "DROP DATABASE IF EXISTS %1 WITH (FORCE)", {old});
+    return {true, {}};
+}
+
+}  // namespace qarn

@@ -1,0 +1,223 @@
+#include "records/RecordStore.h"
+#include "server/PgConnection.h"
+#include "server/PgRecordStore.h"
+#include "server/ServerSchema.h"
+#include "support/SamplePatient.h"
+#include "support/ServerDatabase.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace qarn {
+namespace {
+
+// Where the connection breaks when a COMMIT passes through the relay.
+enum class Cut { None, BeforeCommit, AfterCommit };
+
+int unixSocket(const std::string& path, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (listening) {
+        if (::bind(fd, raw, sizeof(address)) != 0 || ::listen(fd, 16) != 0) return -1;
+    } else if (::connect(fd, raw, sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A relay between the program and the test cluster on a Unix socket of its own, which breaks the
+// connection when told to: before the server sees the next COMMIT (the server rolls the
+// transaction back), or after the server received it, without passing on the server's answer.
+class BreakingRelay {
+public:
+    BreakingRelay(const QString& serverFolder, const QString& port) {
+        serverPath_ = (serverFolder + QStringLiteral("/.s.PGSQL.") + port).toStdString();
+        listener_ = unixSocket((folder_.path() + QStringLiteral("/.s.PGSQL.") + port).toStdString(), true);
+        accepting_ = std::thread([this] { acceptLoop(); });
+    }
+    ~BreakingRelay() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        accepting_.join();
+        std::lock_guard lock(mutex_);
+        for (std::thread& pump : pumps_) pump.join();
+    }
+    QString folder() const { return folder_.path(); }
+    void cutAtNextCommit(Cut cut) { cut_ = cut; }
+    bool cutHappened() const { return cut_ == Cut::None; }
+
+private:
+    void acceptLoop() {
+        while (!stopping_) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            const int server = unixSocket(serverPath_, false);
+            if (server < 0) {
+                ::close(client);
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            pumps_.emplace_back([this, client, server] { pump(client, server); });
+        }
+    }
+
+    void pump(int client, int server) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[65536];
+        while (!stopping_) {
+            if (::poll(fds, 2, 100) <= 0) continue;
+            if (fds[0].revents) {
+                const ssize_t n = ::read(client, buffer, sizeof(buffer));
+                if (n <= 0) break;
+                const Cut cut = cut_;
+                if (cut != Cut::None && std::string_view(buffer, static_cast<std::size_t>(n)).find("COMMIT") !=
+                                            std::string_view::npos) {
+                    if (cut == Cut::AfterCommit) {
+                        (void)::write(server, buffer, static_cast<std::size_t>(n));
+                        // The server commits and answers; the answer is never passed on.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    }
+                    cut_ = Cut::None;
+                    break;
+                }
+                if (::write(server, buffer, static_cast<std::size_t>(n)) != n) break;
+            }
+            if (fds[1].revents) {
+                const ssize_t n = ::read(server, buffer, sizeof(buffer));
+                if (n <= 0 || ::write(client, buffer, static_cast<std::size_t>(n)) != n) break;
+            }
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    QTemporaryDir folder_{QStringLiteral("/tmp/qarn-relay-XXXXXX")};
+    std::string serverPath_;
+    int listener_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::atomic<Cut> cut_{Cut::None};
+    std::thread accepting_;
+    std::mutex mutex_;
+    std::vector<std::thread> pumps_;
+};
+
+QString valueOf(const QString& connectionString, const QString& key) {
+    return QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(connectionString).captured(1);
+}
+
+class ConnectionLossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(database.ready()) << database.error().toStdString();
+        auto schema = database.connect();
+        ASSERT_EQ(createServerSchema(*schema), QString());
+        const QString direct = database.connectionString();
+        relay = std::make_unique<BreakingRelay>(valueOf(direct, QStringLiteral("host")),
+                                                valueOf(direct, QStringLiteral("port")));
+        auto relayed = std::make_unique<PgConnection>();
+        QString relayedString = direct;
+        relayedString.replace(QRegularExpression(QStringLiteral("host=\\S+")), QStringLiteral("host=") + relay->folder());
+        ASSERT_TRUE(relayed->open(relayedString)) << relayed->lastError().toStdString();
+        store = std::make_unique<PgRecordStore>(std::move(relayed));
+        ASSERT_TRUE(store->createMissingTables());
+        other = std::make_unique<PgRecordStore>(database.connect());
+        Patient patient = test::samplePatient();
+        ASSERT_TRUE(store->addPatientWithFirstCase(patient, test::sampleVisit()).ok());
+        number = patient.medicalRecordId;
+        key = store->patientVisits(number)->front().key;
+    }
+
+    QString storedDiagnosis() { return other->findCase(key)->texts[diagnosisText]; }
+
+    test::ServerDatabase database;
+    std::unique_ptr<BreakingRelay> relay;
+    std::unique_ptr<PgRecordStore> store;
+    std::unique_ptr<PgRecordStore> other;
+    QString number;
+    RecordKey key = 0;
+};
+
+// The connection breaks while a save commits: the answer says what the server holds, learnt on a
+// new connection, and the next save goes through without the user doing anything.
+TEST_F(ConnectionLossTest, SaveBrokenAtCommitSaysWhetherItWasStored) {
+    const struct {
+        Cut cut;
+        bool stored;
+    } cases[] = {{Cut::BeforeCommit, false}, {Cut::AfterCommit, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? "after COMMIT" : "before COMMIT");
+        const QString before = storedDiagnosis();
+        CaseRecord edited = *store->findCaseForEditing(key);
+        edited.texts[diagnosisText] = before + QStringLiteral("+");
+        relay->cutAtNextCommit(c.cut);
+        const StoreStatus saved = store->editCase(key, edited);
+        EXPECT_TRUE(relay->cutHappened());
+        EXPECT_EQ(saved.ok(), c.stored) << saved.error().toStdString();
+        if (!c.stored) {
+            EXPECT_EQ(saved.failureKind(), StoreFailure::NotStored);
+        }
+        EXPECT_EQ(storedDiagnosis(), c.stored ? edited.texts[diagnosisText] : before);
+    }
+    CaseRecord again = *store->findCaseForEditing(key);
+    again.texts[diagnosisText] = QStringLiteral("连接恢复后保存");
+    EXPECT_TRUE(store->editCase(key, again));
+    EXPECT_EQ(storedDiagnosis(), QStringLiteral("连接恢复后保存"));
+}
+
+// The server ends the connection while a new patient is half written: nothing of it is stored,
+// and the answer says so.
+TEST_F(ConnectionLossTest, PatientBrokenOffMidSaveIsNotStoredAtAll) {
+    auto blocker = database.connect();
+    ASSERT_TRUE(blocker->run("BEGIN"));
+    ASSERT_TRUE(blocker->run("SELECT pg_advisory_xact_lock($1)", PgParams().add(writersLockKey)));
+    // Once the save waits for the writers' lock, its server process is ended.
+    std::thread ender([this] {
+        auto watcher = database.connect();
+        for (int i = 0; i < 200; ++i) {
+            const PgResult waiting = watcher->exec(
+                "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid <> pg_backend_pid()");
+            if (waiting.ok() && waiting.rows() > 0) {
+                watcher->run("SELECT pg_terminate_backend($1)", PgParams().add(waiting.number(0, 0)));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    Patient patient = test::samplePatient();
+    patient.medicalRecordId = QStringLiteral("LOST1");
+    patient.name = QStringLiteral("断线病人");
+    CaseRecord visit = test::sampleVisit();
+    visit.medicalRecordId = patient.medicalRecordId;
+    const SaveResult saved = store->addPatientWithFirstCase(patient, visit);
+    ender.join();
+    ASSERT_TRUE(blocker->run("COMMIT"));
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.kind, StoreFailure::NotStored);
+    EXPECT_FALSE(other->medicalRecordIdExists(QStringLiteral("LOST1")).valueOr(true));
+    EXPECT_EQ(*other->countCasesOf(QStringLiteral("LOST1")), 0);
+    // The next save reconnects by itself.
+    EXPECT_TRUE(store->addPatientWithFirstCase(patient, visit).ok());
+    EXPECT_TRUE(other->medicalRecordIdExists(QStringLiteral("LOST1")).valueOr(false));
+}
+
+}  // namespace
+}  // namespace qarn

@@ -1,0 +1,65 @@
+#include "app/ProgramValues.h"
+#include "app/ServerStart.h"
+#include "server/PgConnection.h"
+#include "server/ServerRecords.h"
+#include "server/StorageSettings.h"
+#include "support/SamplePatient.h"
+#include "support/Seams.h"
+#include "support/ServerDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace qarn {
+namespace {
+
+class ServerStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.ready()) << server.error().toStdString(); }
+    void TearDown() override {
+        setServerRetryForTesting(nullptr);
+        setServerPasswordPromptForTesting(nullptr);
+    }
+    void chooseServer(const ServerAddress& address) {
+        Settings settings = program().settings();
+        ASSERT_TRUE(writeStorageSettings(settings, {StorageLocation::Server, address}));
+    }
+
+    test::TestProgram testProgram;
+    test::ServerDatabase server;
+};
+
+TEST_F(ServerStartTest, TheServersStoreTakesThePlaceOfTheLocalFile) {
+    chooseServer(server.address());
+    ASSERT_TRUE(useConfiguredStore(program()));
+    ASSERT_TRUE(program().store().open());
+    ASSERT_TRUE(program().store().createMissingTables());
+    int patientEvents = 0;
+    QObject::connect(&program().events, &RecordEvents::patientsChanged, [&] { ++patientEvents; });
+    ASSERT_TRUE(program().store().addPatientWithFirstCase(test::samplePatient(), test::sampleVisit()).ok());
+    EXPECT_EQ(patientEvents, 1);
+    auto direct = server.connect();
+    EXPECT_TRUE(server::findPatient(*direct, test::samplePatient().medicalRecordId));
+}
+
+TEST_F(ServerStartTest, UnreachableServerOffersRetryThenQuits) {
+    ServerAddress missing = server.address();
+    missing.database = QStringLiteral("no_such_database");
+    chooseServer(missing);
+    QStringList shown;
+    setServerRetryForTesting([&](const QString& text) {
+        shown << text;
+        return shown.size() < 2;
+    });
+    EXPECT_FALSE(useConfiguredStore(program()));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("\"no_such_database\" does not exist")));
+    EXPECT_EQ(testProgram.programEndCode, 1);
+}
+
+TEST_F(ServerStartTest, LocalChoiceKeepsTheFile) {
+    EXPECT_TRUE(useConfiguredStore(program()));
+    EXPECT_TRUE(program().store().isOpen());
+}
+
+}  // namespace
+}  // namespace qarn
