@@ -4,7 +4,8 @@
 #   text, platform  <-  datastore  <-  records  <-  ui  <-  window folders  <-  app
 # server (the records on a PostgreSQL server) sits on records beside ui.
 # update (the update check, shared with the upgrader) sits on datastore beside records; archive
-# (backup archives) stands alone below the backup windows, with only platform's durable writes.
+# (backup archives) sits on datastore's SQLite wrapper too, below the backup windows, with only
+# platform's widget-free headers.
 # A window folder includes from another window folder only that folder's *Openers.h.
 # No folder above records (ui, the window folders, app) includes datastore: windows and commands
 # read and write through records/RecordStore.h, and records/ClinicSettings.h brings the settings.
@@ -13,8 +14,8 @@ cd "$(dirname "$0")/../src"
 
 windows="patients cases printing phrases templates doctors backup storage"
 # Platform headers that need no widgets, which the widget-free folders may use.
-core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h"
-# Folders below the windows that may use those headers (datastore and archive only the durable writes).
+core_platform="platform/Clock.h platform/Random.h platform/Directories.h platform/ProgramEnd.h platform/SingleInstance.h platform/DurableFiles.h platform/UserAccount.h"
+# Folders below the windows that may use those headers.
 core_platform_users="records datastore archive server"
 
 allowed_folders() {
@@ -25,7 +26,7 @@ allowed_folders() {
     records) echo "records datastore text" ;;
     update) echo "update datastore text" ;;
     server) echo "server records datastore text" ;;
-    archive) echo "archive" ;;
+    archive) echo "archive datastore" ;;
     ui) echo "ui records text platform" ;;
     storage) echo "storage server ui records text platform" ;;
     app) echo "app $windows server ui records text platform archive update" ;;

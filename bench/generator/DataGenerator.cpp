@@ -330,10 +330,10 @@ QString generateDatabase(const GeneratorOptions& options) {
         if (!openDatabaseFile(database, partial)) return QStringLiteral("数据库文件无法创建：") + partial;
         const QString failure = createMissingTables(database);
         if (!failure.isEmpty()) return failure;
-        sqlite3* db = database.handle();
         // Only here, for a file nobody else uses yet: no journal, no syncs, a large page cache. The
         // program's connection is defensive, which would keep the journal.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        database.connection().setFlag(ConnectionFlag::Defensive, false);
+        sqlite3* db = database.connection().handle();
         execute(db,
                 "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; PRAGMA cache_size=-1500000;"
                 "PRAGMA temp_store=MEMORY; PRAGMA locking_mode=EXCLUSIVE;");

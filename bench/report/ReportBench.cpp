@@ -289,11 +289,11 @@ void registerBenchmarks(std::vector<Target>& targets, std::vector<std::string>& 
                                  [](benchmark::State& state) {
                                      for (auto _ : state) {
                                          // The 200 rows' texts straight from SQLite, nothing composed.
-                                         Statement rows(records->database.handle(),
+                                         Statement rows(records->database.connection(),
                                                         QStringLiteral("SELECT * FROM cases WHERE medical_record_id = ? "
                                                                        "ORDER BY rowid"));
-                                         rows.bindAll({number});
                                          QStringList texts;
+                                         if (!rows.bindAll({number})) state.SkipWithError("bind");
                                          while (rows.step()) {
                                              for (int column = 0; column < 14; ++column) texts.append(rows.text(column));
                                          }

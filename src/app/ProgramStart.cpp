@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramValues.h"
 #include "app/Startup.h"
+#include "platform/LogFile.h"
 #include "platform/ProgramEnd.h"
 #include "ui/AfterFirstPaint.h"
 #include "ui/Fonts.h"
@@ -27,6 +28,8 @@ void releaseProgramValues() {
 }
 
 int runProgram(int argc, char** argv) {
+    // Before anything can report: Qt's own start-up warnings are kept too.
+    installLogMessageHandler();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qarn病例管理系统"));
     QApplication::setApplicationVersion(QStringLiteral(QARN_VERSION_TEXT));
@@ -38,6 +41,7 @@ int runProgram(int argc, char** argv) {
     installKeyboardAndReaderAids();
 
     resetProgramValues(QCoreApplication::applicationDirPath());
+    setLogFolder(program().resourceDirectory + QStringLiteral("日志"));
     setProgramEndCleanup(&releaseProgramValues);
     setScreenDpi(primaryScreenDpi());
 

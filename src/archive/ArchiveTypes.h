@@ -6,9 +6,6 @@
 
 namespace qarn::archive {
 
-// The database file inside the data folder, and so at the root of every archive.
-inline constexpr char databaseFileName[] = "qarn_Case_data.db";
-
 // Where an operation stands, for progress reports and for tests that stop a process at a step.
 enum class Step {
     Snapshot,       // opening the database's read transaction (a WAL database: copying it)

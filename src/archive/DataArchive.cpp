@@ -7,6 +7,8 @@
 #include "archive/TemporaryPaths.h"
 #include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
+#include "datastore/Schema.h"
+#include "platform/Clock.h"
 #include "platform/DurableFiles.h"
 
 #include <zlib.h>
@@ -51,7 +53,7 @@ bool isInside(const QString& path, const QString& folder) {
 
 // The data folder's files and folders in a stable order, the database first.
 std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupDir, const Entry& database) {
-    const QString databasePath = dataDir + QLatin1Char('/') + QLatin1String(databaseFileName);
+    const QString databasePath = dataDir + QLatin1Char('/') + databaseFileName;
     std::vector<Entry> entries{database};
     const QStringList leftOut{databasePath, databasePath + QLatin1String("-journal"),
                               databasePath + QLatin1String("-wal"), databasePath + QLatin1String("-shm")};
@@ -80,7 +82,7 @@ std::vector<Entry> collectEntries(const QString& dataDir, const QString& backupD
 
 zip_fileinfo headerInfo(const Entry& entry) {
     zip_fileinfo info{};
-    const QDateTime at = entry.modified.isValid() ? entry.modified : QDateTime::currentDateTime();
+    const QDateTime at = entry.modified.isValid() ? entry.modified : currentDateTime();
     // DOS times start in 1980 and are local.
     const QDateTime local = std::max(at.toLocalTime(), QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
     info.tmz_date.tm_sec = static_cast<uInt>(local.time().second());
@@ -260,7 +262,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QFileInfo data(dataDir);
     if (!data.isDir()) return failure(ArchiveError::DataFolderMissing, dataDir);
     const QString dataPath = data.absoluteFilePath();
-    const QString databasePath = dataPath + QLatin1Char('/') + QLatin1String(databaseFileName);
+    const QString databasePath = dataPath + QLatin1Char('/') + databaseFileName;
     if (!QFileInfo(databasePath).isFile()) return failure(ArchiveError::DatabaseMissing, databasePath);
     const QFileInfo target(archivePath);
     const QString backupDir = target.absolutePath();
@@ -270,7 +272,7 @@ ArchiveResult archiveDataFolder(const QString& dataDir, const QString& archivePa
     const QString suffix = randomSuffix();
     step(Step::Snapshot);
     Entry database;
-    database.name = QLatin1String(databaseFileName);
+    database.name = databaseFileName;
     database.modified = QFileInfo(databasePath).lastModified();
     DatabaseReader reader;
     QString error;

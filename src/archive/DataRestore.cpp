@@ -6,6 +6,8 @@
 #include "archive/TemporaryPaths.h"
 #include "archive/ZipEntries.h"
 #include "archive/ZipFiles.h"
+#include "datastore/Schema.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,7 +97,7 @@ RestoreResult planEntries(unzFile unz, std::vector<PlannedEntry>& plan) {
 // An archive made by zipping the data folder itself holds "sqlite/qarn_Case_data.db"; its one top
 // folder is dropped so that the files land in the data folder.
 void stripCommonTopFolder(std::vector<PlannedEntry>& plan) {
-    const QString database = QLatin1String(databaseFileName);
+    const QString database = databaseFileName;
     if (std::any_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == database; }))
         return;
     const QString top = plan.front().path.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
@@ -275,7 +277,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     RestoreResult planned = planEntries(unz.get(), plan);
     if (!planned.ok()) return planned;
     stripCommonTopFolder(plan);
-    const QString database = QLatin1String(databaseFileName);
+    const QString database = databaseFileName;
     if (std::none_of(plan.begin(), plan.end(), [&](const PlannedEntry& e) { return !e.folder && e.path == database; }))
         return failure(RestoreError::DatabaseMissing, archivePath);
 
@@ -319,7 +321,7 @@ RestoreResult restoreArchive(const QString& archivePath, const QString& dataDir,
     RestoreResult result;
     result.bytesOut = extractor.produced();
     const QString aside = freeName(parent + QLatin1Char('/') + replacedPrefix(name) +
-                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                                   currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     if (!QFileInfo::exists(dataPath) && !data.isSymLink()) {
         if (!fs::renameNoReplace(fresh.path(), dataPath))
             return failure(RestoreError::SwapFailed, dataPath + QStringLiteral(": ") + fs::lastError());

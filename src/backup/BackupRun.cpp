@@ -155,7 +155,9 @@ void restartProgram() {
 }
 
 void recoverInterruptedRestore(ClinicRecords& records) {
-    archive::recoverInterruptedRestore(QDir::cleanPath(records.dataDirectory));
+    if (!archive::recoverInterruptedRestore(QDir::cleanPath(records.dataDirectory)))
+        qWarning().noquote() << "An interrupted restore left folders beside" << records.dataDirectory
+                             << "that could not be put back or removed";
 }
 
 void removeAbandonedBackupFiles(ClinicRecords& records) {

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -249,8 +250,9 @@ void BackupWindow::clearAllData() {
         showError(QStringLiteral("关闭数据库失败，无法清空。"), QStringLiteral("信息："));
         return;
     }
-    const QString file = records_.dataDirectory + QStringLiteral("qarn_Case_data.db");
-    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+    const QString file = records_.databaseFile();
+    if (QFile database(file); database.exists() && !database.remove()) {
+        qWarning().noquote() << "Clearing all data:" << file << "not removed -" << database.errorString();
         showError(QStringLiteral("删除数据库文件失败。"), QStringLiteral("信息："));
         return;
     }

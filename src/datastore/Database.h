@@ -1,6 +1,8 @@
 #pragma once
 
+#include "datastore/Connection.h"
 #include "datastore/RowidRuns.h"
+#include "datastore/StatementCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,20 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string_view>
-#include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace qarn {
-
-// A value bound into SQL or written to a column, with its own type.
-using SqlValue = std::variant<std::monostate, int, std::int64_t, double, QString, QByteArray>;
-using SqlValues = std::vector<SqlValue>;
-
-class Statement;
 
 // The columns and ascending rowids of one table at one changeStamp; cursors share it while
 // nothing changes.
@@ -79,12 +70,11 @@ public:
     bool createTable(const QString& tableName, const std::vector<FieldDefinition>& fields);
     bool deleteAllRows(const QString& tableName);
 
-    // A prepared statement kept for reuse while the connection stays open; reset and
-    // with its bindings cleared on each call. Null when the SQL does not prepare.
-    // Callers reset it after use so that no read transaction stays open.
-    Statement* cachedStatement(const QString& sql);
+    // A prepared statement kept for reuse while the connection stays open, lent for one scope
+    // (see CachedStatement). Empty when the SQL does not prepare.
+    CachedStatement cachedStatement(const QString& sql);
 
-    sqlite3* handle() const;
+    Connection& connection();
     // SQLite's text of the last failure on this connection, for the log.
     QString errorText() const;
     // The rowid of the row this connection inserted last.
@@ -127,40 +117,6 @@ public:
 private:
     Database& database_;
     bool began_ = false;
-};
-
-// RAII over sqlite3_stmt: finalized in the destructor; texts bound and read as UTF-8.
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool isValid() const;
-    // Resets the statement and clears its bindings.
-    void reset();
-    // Binds in order from parameter 1; an empty QString binds as an empty text, never NULL.
-    bool bind(int index, const SqlValue& value);
-    bool bindAll(const SqlValues& values);
-    // SQLITE_ROW: true; SQLITE_DONE or an error: false (see done()).
-    bool step();
-    // True when the last step ended with SQLITE_DONE (not with an error).
-    bool done() const;
-    // Runs to completion; true when it ended with SQLITE_DONE.
-    bool run();
-
-    int columnCount() const;
-    bool isNull(int column) const;
-    QString text(int column) const;
-    // The column's text as UTF-8 bytes, valid until the next step or reset; empty for NULL.
-    std::string_view utf8Text(int column) const;
-    int intValue(int column) const;
-    std::int64_t int64Value(int column) const;
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int lastResult_ = 0;
 };
 
 }  // namespace qarn

@@ -1,9 +1,8 @@
 #include "datastore/IdleIndexBuild.h"
 
+#include "datastore/Connection.h"
 #include "datastore/KnownSchema.h"
 #include "datastore/YieldingWorker.h"
-
-#include <sqlite3.h>
 
 #include <QDebug>
 #include <QMetaObject>
@@ -22,51 +21,41 @@ constexpr int lockWaitMilliseconds = 10;
 struct IdleIndexBuild::Worker : YieldingWorker {
     enum class Pass { Built, Failed, Again };
 
-    QByteArray path;
-    QList<QByteArray> statements;
+    QString path;
+    QStringList statements;
     std::thread thread;
     Clock::time_point passStart;
 
     // While the build waits for a lock, a program that waits for the build's lock wins.
-    static int waitForLock(void* worker, int attempts) {
-        auto* self = static_cast<Worker*>(worker);
-        if (attempts >= lockWaits || self->askedToLetGoSince(self->passStart)) return 0;
-        sqlite3_sleep(lockWaitMilliseconds);
-        return 1;
+    bool waitForLock(int attempts) {
+        if (attempts >= lockWaits || askedToLetGoSince(passStart)) return false;
+        Connection::sleep(lockWaitMilliseconds);
+        return true;
     }
 
     Pass buildOnce() {
         passStart = Clock::now();
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-            !refuseSchemaCode(db) ||
+        Connection db;
+        if (!db.open(path, OpenMode::ReadWrite) || !refuseSchemaCode(db) ||
             // The index stays in memory until its commit, so the program may read the file meanwhile.
-            sqlite3_exec(db, "PRAGMA cache_spill=OFF; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) !=
-                SQLITE_OK) {
-            qWarning().noquote() << "index build: cannot open" << path << sqlite3_errmsg(db);
-            sqlite3_close(db);
+            !db.exec(QStringLiteral("PRAGMA cache_spill=OFF; PRAGMA synchronous=FULL"))) {
+            qWarning().noquote() << "index build: cannot open" << path << "-" << db.errorText();
             return Pass::Failed;
         }
-        sqlite3_busy_handler(db, &Worker::waitForLock, this);
-        if (!setWorking(db)) {
-            sqlite3_close(db);
-            return Pass::Failed;
-        }
+        db.setBusyHandler([this](int attempts) { return waitForLock(attempts); });
+        if (!setWorking(&db)) return Pass::Failed;
         Pass pass = Pass::Built;
-        for (const QByteArray& statement : statements) {
-            const int result = sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr);
-            if (result == SQLITE_OK) continue;
-            const int primary = result & 0xFF;
-            if (primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        for (const QString& statement : statements) {
+            if (db.exec(statement)) continue;
+            if (db.execFailure() == StepFailure::Busy) {
                 pass = Pass::Again;
             } else {
-                qWarning().noquote() << "index build failed:" << statement << sqlite3_errmsg(db);
+                qWarning().noquote() << "index build failed:" << statement << "-" << db.errorText();
                 pass = Pass::Failed;
             }
             break;
         }
         doneWorking(pass == Pass::Again);
-        sqlite3_close(db);
         return pass;
     }
 
@@ -97,12 +86,12 @@ IdleIndexBuild::~IdleIndexBuild() {
 
 bool IdleIndexBuild::start(const QStringList& statements) {
     if (worker_ || !database_.isOpen()) return false;
-    const char* file = sqlite3_db_filename(database_.handle(), "main");
-    if (!file || !*file) return false;  // a database in memory has no file to share
+    const QString file = database_.connection().fileName();
+    if (file.isEmpty()) return false;  // a database in memory has no file to share
     auto worker = std::make_shared<Worker>();
     worker->path = file;
     for (const QString& statement : statements)
-        if (!statement.isEmpty()) worker->statements.append(statement.toUtf8());
+        if (!statement.isEmpty()) worker->statements.append(statement);
     Worker* w = worker.get();
     database_.setLockWaitHandler([w] { w->letGo(); });
     worker->thread = std::thread([this, w] {

@@ -2,8 +2,7 @@
 
 #include "datastore/YieldingWorker.h"
 
-#include <sqlite3.h>
-
+#include <QDebug>
 #include <QMetaObject>
 #include <string_view>
 #include <thread>
@@ -20,51 +19,43 @@ constexpr int lockWaitMilliseconds = 1000;
 struct BackgroundIntegrityCheck::Worker : YieldingWorker {
     enum class Pass { Intact, Damaged, Failed, Again };
 
-    QByteArray path;
+    QString path;
     std::thread thread;
 
-    static Pass passOf(int result) {
-        switch (result & 0xFF) {
-            case SQLITE_CORRUPT:
-            case SQLITE_NOTADB:
+    static Pass passOf(const Statement& check) {
+        switch (check.failure()) {
+            case StepFailure::None:
+                return Pass::Intact;
+            case StepFailure::Damage:
                 return Pass::Damaged;
-            case SQLITE_INTERRUPT:
-            case SQLITE_BUSY:
-            case SQLITE_LOCKED:
+            case StepFailure::Busy:
                 return Pass::Again;
-            default:
-                return Pass::Failed;
+            case StepFailure::TooBig:
+            case StepFailure::Other:
+                break;
         }
+        return Pass::Failed;
     }
 
     Pass checkOnce() {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return Pass::Failed;
-        }
-        sqlite3_busy_timeout(db, lockWaitMilliseconds);
-        if (!setWorking(db)) {
-            sqlite3_close(db);
-            return Pass::Failed;
-        }
+        Connection db;
+        if (!db.open(path, OpenMode::ReadOnly)) return Pass::Failed;
+        db.setBusyTimeout(lockWaitMilliseconds);
+        if (!setWorking(&db)) return Pass::Failed;
         Pass pass = Pass::Failed;
-        sqlite3_stmt* check = nullptr;
-        int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-        if (result == SQLITE_OK) result = sqlite3_step(check);
-        if (result == SQLITE_ROW) {
-            // quick_check answers one row "ok", or one row per damage found.
-            const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            const bool ok = first && std::string_view(first) == "ok";
-            result = sqlite3_step(check);
-            pass = !ok ? Pass::Damaged : result == SQLITE_DONE ? Pass::Intact : passOf(result);
-        } else {
-            pass = passOf(result);
+        {
+            Statement check(db, QStringLiteral("PRAGMA quick_check"));
+            if (check.step()) {
+                // quick_check answers one row "ok", or one row per damage found.
+                const bool ok = check.utf8Text(0) == "ok";
+                if (!ok) qWarning().noquote() << "Integrity check of" << path << "-" << check.text(0);
+                pass = !ok ? Pass::Damaged : check.step() ? Pass::Failed : passOf(check);
+            } else {
+                pass = check.done() ? Pass::Failed : passOf(check);
+            }
         }
-        sqlite3_finalize(check);
         // Locked out by a long write: wait for a pause as after a request to let go.
         doneWorking(pass == Pass::Again);
-        sqlite3_close(db);
         return pass;
     }
 
@@ -98,8 +89,8 @@ BackgroundIntegrityCheck::~BackgroundIntegrityCheck() {
 
 bool BackgroundIntegrityCheck::start() {
     if (worker_ || !database_.isOpen()) return false;
-    const char* file = sqlite3_db_filename(database_.handle(), "main");
-    if (!file || !*file) return false;  // a database in memory has no file to check
+    const QString file = database_.connection().fileName();
+    if (file.isEmpty()) return false;  // a database in memory has no file to check
     auto worker = std::make_shared<Worker>();
     worker->path = file;
     Worker* w = worker.get();

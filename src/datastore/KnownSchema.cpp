@@ -1,11 +1,8 @@
 #include "datastore/KnownSchema.h"
 
-#include "datastore/Database.h"
+#include "datastore/Connection.h"
 #include "datastore/Schema.h"
 
-#include <sqlite3.h>
-
-#include <QFile>
 #include <QRegularExpression>
 #include <utility>
 
@@ -44,19 +41,15 @@ bool isKnownIndex(const QString& name, const QString& table) {
 
 }  // namespace
 
-bool refuseSchemaCode(sqlite3* db) {
-    const auto set = [db](int option, int value) {
-        int now = -1;
-        return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
-    };
-    return set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) && set(SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
-           set(SQLITE_DBCONFIG_DEFENSIVE, 1) && set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
+bool refuseSchemaCode(Connection& connection) {
+    return connection.setFlag(ConnectionFlag::Triggers, false) && connection.setFlag(ConnectionFlag::Views, false) &&
+           connection.setFlag(ConnectionFlag::Defensive, true) && connection.setFlag(ConnectionFlag::TrustedSchema, false);
 }
 
-QString unknownSchemaObject(sqlite3* db) {
-    if (!db) return QStringLiteral("no database");
-    Statement objects(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
-    if (!objects.isValid()) return QStringLiteral("schema unreadable: ") + QString::fromUtf8(sqlite3_errmsg(db));
+QString unknownSchemaObject(Connection& connection) {
+    if (!connection.isOpen()) return QStringLiteral("no database");
+    Statement objects(connection, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
+    if (!objects.isValid()) return QStringLiteral("schema unreadable: ") + connection.errorText();
     while (objects.step()) {
         const QString type = objects.text(0);
         const QString name = objects.text(1);
@@ -73,21 +66,15 @@ QString unknownSchemaObject(sqlite3* db) {
             return QStringLiteral("%1 %2").arg(type, name);
         }
     }
-    if (!objects.done()) return QStringLiteral("schema unreadable: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    if (!objects.done()) return QStringLiteral("schema unreadable: ") + connection.errorText();
     return {};
 }
 
 QString unknownSchemaObjectOfFile(const QString& fileName) {
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close_v2(db); }
-    } closer{db};
-    if (opened != SQLITE_OK) return fileName + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(opened));
-    refuseSchemaCode(db);
-    return unknownSchemaObject(db);
+    Connection connection;
+    if (!connection.open(fileName, OpenMode::ReadOnly)) return fileName + QStringLiteral(": ") + connection.errorText();
+    refuseSchemaCode(connection);
+    return unknownSchemaObject(connection);
 }
 
 }  // namespace qarn

@@ -104,22 +104,24 @@ bool mayBeDatabase(const QString& fileName) {
 }
 
 bool passesQuickCheck(Database& database) {
-    Statement* check = database.cachedStatement(QStringLiteral("PRAGMA quick_check"));
+    CachedStatement check = database.cachedStatement(QStringLiteral("PRAGMA quick_check"));
     if (!check) return false;
-    const bool ok = check->step() && check->text(0) == QLatin1String("ok") && !check->step() && check->done();
-    check->reset();
+    if (!check->step()) return false;
+    const bool ok = check->text(0) == QLatin1String("ok") && !check->step() && check->done();
+    if (!ok) qWarning().noquote() << "Quick check -" << check->text(0);
     return ok;
 }
 
 // For a larger file: its header and its whole schema must read back, and SQLite's own page count
 // must agree with the file's size, so a file cut short or not a database is still refused.
 bool passesStructureCheck(Database& database, qint64 fileSize) {
-    Statement* check =
+    CachedStatement check =
         database.cachedStatement(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), page_count * page_size "
                                                 "FROM pragma_page_count, pragma_page_size"));
     if (!check) return false;
-    const bool ok = check->step() && check->int64Value(1) == fileSize;
-    check->reset();
+    if (!check->step()) return false;
+    const bool ok = check->int64Value(1) == fileSize;
+    if (!ok) qWarning().noquote() << "Structure check -" << check->int64Value(1) << "bytes of pages in a file of" << fileSize;
     return ok;
 }
 
@@ -148,7 +150,7 @@ bool openDatabaseFile(Database& database, const QString& fileName) {
     // program's tables and indexes, is refused as it is.
     if (!database.open(fileName, true)) return refuse(QStringLiteral("cannot be opened"));
     if (!passesOpeningCheck(database, fileName)) return refuse(QStringLiteral("fails the opening check"));
-    const QString unknown = unknownSchemaObject(database.handle());
+    const QString unknown = unknownSchemaObject(database.connection());
     if (!unknown.isEmpty()) return refuse(unknown);
     return true;
 }

@@ -7,6 +7,9 @@
 
 namespace qarn {
 
+// The program's database file, in its data folder.
+inline constexpr QLatin1String databaseFileName("qarn_Case_data.db");
+
 // One of the program's thirteen tables, with the message shown when it cannot be created.
 struct TableSchema {
     QString name;

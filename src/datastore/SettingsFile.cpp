@@ -2,6 +2,7 @@
 
 #include "platform/DurableFiles.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +10,26 @@
 #include <QRegularExpression>
 #include <QtGlobal>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 namespace qarn {
 
 namespace {
 
 qint64 failAfterBytes = -1;
+
+// The system's text for the error of the call just made.
+QString lastSystemError() {
+#if defined(Q_OS_WIN)
+    return qt_error_string(static_cast<int>(::GetLastError()));
+#else
+    return qt_error_string(errno);
+#endif
+}
 
 // Temporary files are named after the file they replace, with a marker no one else uses, so
 // that the leftovers of a killed write can be told apart from the user's own copies.
@@ -59,15 +75,23 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
         file.setFileName(temporaryNameFor(target));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.exists()) break;
     }
-    if (!file.isOpen()) return false;
+    if (!file.isOpen()) {
+        qWarning().noquote() << "Not written:" << target << "- temporary file" << file.fileName() << "-"
+                             << file.errorString();
+        return false;
+    }
     const bool written = writeTemporary(file, bytes, target);
+    const QString systemError = lastSystemError();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
+        qWarning().noquote() << "Not written:" << file.fileName() << "-"
+                             << (file.error() != QFileDevice::NoError ? file.errorString() : systemError);
         QFile::remove(file.fileName());
         return false;
     }
     // A rename that is not yet durable is no save: a power cut could still bring the old file back.
     if (!durable::replaceByRename(file.fileName(), target)) {
+        qWarning().noquote() << "Not renamed:" << file.fileName() << "to" << target << "-" << lastSystemError();
         if (QFileInfo::exists(file.fileName())) QFile::remove(file.fileName());
         return false;
     }

@@ -2,8 +2,6 @@
 
 #include "datastore/Schema.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 namespace qarn {
@@ -14,7 +12,7 @@ namespace {
 std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& tableName) {
     auto snapshot = std::make_shared<TableSnapshot>();
 
-    Statement* info =
+    CachedStatement info =
         database.cachedStatement(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
     if (!info || !info->bind(1, tableName)) return nullptr;
     bool hasKey = false;
@@ -23,30 +21,24 @@ std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& t
         hasKey = hasKey || info->intValue(1) != 0;
     }
     const bool infoDone = info->done();
-    info->reset();
     if (!infoDone || snapshot->columns.isEmpty()) return nullptr;
 
-    Statement* constraints =
+    CachedStatement constraints =
         database.cachedStatement(QStringLiteral("SELECT (SELECT count(*) FROM pragma_index_list(?1) WHERE \"unique\"), "
                                                 "(SELECT count(*) FROM pragma_foreign_key_list(?1))"));
     if (!constraints || !constraints->bind(1, tableName) || !constraints->step()) return nullptr;
     snapshot->plainRows = !hasKey && constraints->int64Value(0) == 0 && constraints->int64Value(1) == 0;
-    constraints->reset();
 
     // A table whose rowids are as many as the span from the smallest to the largest holds every
     // rowid in between: one run, found without reading a row (the count walks the smallest index).
     const QString table = sqlIdentifier(tableName);
-    Statement* bounds = database.cachedStatement(
+    CachedStatement bounds = database.cachedStatement(
         QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
             .arg(table));
-    if (!bounds || !bounds->step()) {
-        if (bounds) bounds->reset();
-        return nullptr;
-    }
+    if (!bounds || !bounds->step()) return nullptr;
     const std::int64_t count = bounds->int64Value(0);
     const std::int64_t smallest = bounds->int64Value(1);
     const std::int64_t largest = bounds->int64Value(2);
-    bounds->reset();
     if (count == 0) return snapshot;
     if (largest - smallest + 1 == count) {
         snapshot->rowids = RowidRuns::range(smallest, largest);
@@ -54,13 +46,12 @@ std::shared_ptr<TableSnapshot> readSnapshot(Database& database, const QString& t
     }
 
     // No ORDER BY: SQLite may then scan a small index instead of the whole table.
-    Statement* rows = database.cachedStatement(QStringLiteral("SELECT rowid FROM ") + table);
+    CachedStatement rows = database.cachedStatement(QStringLiteral("SELECT rowid FROM ") + table);
     if (!rows) return nullptr;
     std::vector<std::int64_t> rowids;
     rowids.reserve(static_cast<std::size_t>(count));
     while (rows->step()) rowids.push_back(rows->int64Value(0));
     const bool rowsDone = rows->done();
-    rows->reset();
     if (!rowsDone) return nullptr;
     snapshot->rowids = RowidRuns::fromList(std::move(rowids));
     return snapshot;
@@ -195,53 +186,39 @@ bool TableCursor::find(const QString& condition, const SqlValues& values) {
     if (current_ > count()) return false;
     const std::int64_t start = current_ == 0 ? 0 : currentRowid();
     // rowid >= ? with ORDER BY rowid lets SQLite walk the table or use an index of the condition.
-    Statement* statement = database_->cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND (%2) "
+    CachedStatement statement = database_->cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND (%2) "
                                                                      "ORDER BY rowid LIMIT 1")
                                                           .arg(sqlIdentifier(tableName_), condition));
     if (!statement || !statement->bind(1, start)) return false;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!statement->bind(static_cast<int>(i) + 2, values[i])) {
-            statement->reset();
-            return false;
-        }
+        if (!statement->bind(static_cast<int>(i) + 2, values[i])) return false;
     }
     const bool found = statement->step();
     const std::int64_t rowid = found ? statement->int64Value(0) : 0;
-    statement->reset();
     const int number = found ? numberOfRowid(rowid) : 0;
     if (number == 0) return false;
     current_ = number;
     return true;
 }
 
-Statement* TableCursor::readStatement(int ordinal) {
-    if (!connected() || !hasCurrent() || ordinal < 1 || ordinal > columnCount()) return nullptr;
-    Statement* statement =
+CachedStatement TableCursor::readStatement(int ordinal) {
+    if (!connected() || !hasCurrent() || ordinal < 1 || ordinal > columnCount()) return {};
+    CachedStatement statement =
         database_->cachedStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                        .arg(sqlIdentifier(columns_[ordinal - 1]), sqlIdentifier(tableName_)));
-    if (!statement || !statement->bind(1, currentRowid())) return nullptr;
-    if (!statement->step()) {
-        statement->reset();
-        return nullptr;
-    }
+    if (!statement || !statement->bind(1, currentRowid()) || !statement->step()) return {};
     return statement;
 }
 
 QString TableCursor::readText(int ordinal) {
-    Statement* statement = readStatement(ordinal);
-    if (!statement) return {};
-    const QString value = statement->text(0);
-    statement->reset();
-    return value;
+    const CachedStatement statement = readStatement(ordinal);
+    return statement ? statement->text(0) : QString();
 }
 
 int TableCursor::readInt(int ordinal) {
-    Statement* statement = readStatement(ordinal);
-    if (!statement) return 0;
-    // sqlite3_column_int converts text the way SQLite does: a leading number, else 0.
-    const int value = statement->intValue(0);
-    statement->reset();
-    return value;
+    const CachedStatement statement = readStatement(ordinal);
+    // A text converts the way SQLite converts it: a leading number, else 0.
+    return statement ? statement->intValue(0) : 0;
 }
 
 bool TableCursor::edit() {
@@ -293,16 +270,12 @@ bool TableCursor::update() {
     }
     const std::int64_t stampBefore = database_->changeStamp();
     const bool wasCurrent = snapshotIsCurrent(stampBefore);
-    Statement* statement = database_->cachedStatement(sql);
-    if (!statement || !statement->bindAll(values)) {
-        if (statement) statement->reset();
-        return false;
-    }
+    CachedStatement statement = database_->cachedStatement(sql);
+    if (!statement || !statement->bindAll(values)) return false;
     const bool ok = statement->run();
-    statement->reset();
     if (!ok) return false;
 
-    const std::int64_t rowid = editing ? target : sqlite3_last_insert_rowid(database_->handle());
+    const std::int64_t rowid = editing ? target : database_->connection().lastInsertRowid();
     mode_ = Mode::Browse;
     pending_.assign(columns_.size(), std::nullopt);
     refreshSnapshot(editing ? RowChange::Edited : RowChange::Inserted, rowid, wasCurrent, stampBefore);
@@ -314,10 +287,9 @@ bool TableCursor::deleteCurrent() {
     const std::int64_t rowid = currentRowid();
     const std::int64_t stampBefore = database_->changeStamp();
     const bool wasCurrent = snapshotIsCurrent(stampBefore);
-    Statement* statement =
+    CachedStatement statement =
         database_->cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sqlIdentifier(tableName_)));
     bool ok = statement && statement->bind(1, rowid) && statement->run();
-    if (statement) statement->reset();
     refreshSnapshot(RowChange::Deleted, rowid, wasCurrent, stampBefore);
     current_ = 0;
     return ok;

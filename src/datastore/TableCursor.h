@@ -57,7 +57,7 @@ private:
     void refreshSnapshot(RowChange change, std::int64_t rowid, bool wasCurrent, std::int64_t stampBefore);
     bool hasCurrent() const { return current_ >= 1 && current_ <= count(); }
     bool connected() const;
-    Statement* readStatement(int ordinal);
+    CachedStatement readStatement(int ordinal);
 
     Database* database_ = nullptr;
     QString tableName_;

@@ -15,13 +15,9 @@ constexpr std::size_t leastChangedRowsKept = 4096;
 
 // The first column of the first row of a query.
 bool singleValue(Database& database, const QString& sql, std::int64_t& value) {
-    Statement* statement = database.cachedStatement(sql);
-    if (!statement || !statement->step()) {
-        if (statement) statement->reset();
-        return false;
-    }
+    CachedStatement statement = database.cachedStatement(sql);
+    if (!statement || !statement->step()) return false;
     value = statement->int64Value(0);
-    statement->reset();
     return true;
 }
 
@@ -127,14 +123,13 @@ bool TextSearchIndex::beginBuild() {
         return false;
     }
     QStringList names;
-    Statement* info = database_.cachedStatement(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    CachedStatement info = database_.cachedStatement(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
     if (!info || !info->bind(1, tableName_)) {
         failed_ = true;
         return false;
     }
     while (info->step()) names << info->text(0);
     const bool read = info->done();
-    info->reset();
     if (!read || names.isEmpty()) {
         failed_ = true;
         return false;
@@ -178,7 +173,7 @@ bool TextSearchIndex::buildStep(int maxRows) {
     if (failed_) return false;
     if (complete_) return true;
 
-    Statement* rows = database_.cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY "
+    CachedStatement rows = database_.cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY "
                                                                "rowid LIMIT ?2")
                                                     .arg(columnListSql(), sqlIdentifier(tableName_)));
     if (!rows || !rows->bind(1, readUpTo_) || !rows->bind(2, std::max(maxRows, 1))) {
@@ -233,7 +228,6 @@ bool TextSearchIndex::buildStep(int maxRows) {
         }
     }
     const bool done = rows->done();
-    rows->reset();
     if (!done) {
         failed_ = true;
         return false;
@@ -259,7 +253,7 @@ bool TextSearchIndex::buildStep(int maxRows) {
 }
 
 bool TextSearchIndex::readRowTexts(std::int64_t rowid, std::optional<std::vector<std::string>>& texts) {
-    Statement* row = database_.cachedStatement(
+    CachedStatement row = database_.cachedStatement(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columnListSql(), sqlIdentifier(tableName_)));
     if (!row || !row->bind(1, rowid)) return false;
     if (row->step()) {
@@ -277,7 +271,6 @@ bool TextSearchIndex::readRowTexts(std::int64_t rowid, std::optional<std::vector
         texts.reset();
     }
     const bool ok = texts.has_value() || row->done();
-    row->reset();
     return ok;
 }
 

@@ -1,6 +1,6 @@
 #include "datastore/YieldingWorker.h"
 
-#include <sqlite3.h>
+#include "datastore/Connection.h"
 
 #include <QtGlobal>
 
@@ -23,14 +23,14 @@ constexpr auto quietTime = std::chrono::seconds(2);
 void YieldingWorker::letGo() {
     std::lock_guard lock(mutex_);
     lastLetGo_ = Clock::now();
-    if (working_) sqlite3_interrupt(working_);
+    if (working_) working_->interrupt();
 }
 
 void YieldingWorker::requestStop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        if (working_) sqlite3_interrupt(working_);
+        if (working_) working_->interrupt();
     }
     wake_.notify_all();
 }
@@ -45,10 +45,10 @@ bool YieldingWorker::waitUntilWritesPause() {
     return false;
 }
 
-bool YieldingWorker::setWorking(sqlite3* db) {
+bool YieldingWorker::setWorking(Connection* connection) {
     std::lock_guard lock(mutex_);
     if (stop_) return false;
-    working_ = db;
+    working_ = connection;
     return true;
 }
 

@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
-struct sqlite3;
-
 namespace qarn {
+
+class Connection;
 
 // What a background job on a connection of its own shares with the program's connection: when a
 // read or write of the program finds the file locked by the job, the job lets go at once (its
@@ -21,7 +21,7 @@ public:
     // Waits until no let-go was asked for during the quiet time; false when stopped meanwhile.
     bool waitUntilWritesPause();
     // The connection the job works on now, to be interrupted; false when stopped already.
-    bool setWorking(sqlite3* db);
+    bool setWorking(Connection* connection);
     // The job's connection is done; after a pass that was locked out, it waits as after a let-go.
     void doneWorking(bool lockedOut);
     // Whether a let-go was asked for since the given moment.
@@ -34,7 +34,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
-    sqlite3* working_ = nullptr;
+    Connection* working_ = nullptr;
     Clock::time_point lastLetGo_;
 };
 

@@ -67,15 +67,13 @@ CaseQueryRows numberRows(const TableCursor& cursor, std::vector<std::int64_t> ro
 }
 
 // Steps through a statement that selects the rowid first, keeping the rows `keep` accepts; false
-// when it ended on an error. Resets the statement, so that no read stays open.
+// when it ended on an error.
 template <typename Keep>
 bool collectRowids(Statement& statement, std::vector<std::int64_t>& rowids, Keep keep) {
     while (statement.step()) {
         if (keep(statement)) rowids.push_back(statement.int64Value(0));
     }
-    const bool complete = statement.done();
-    statement.reset();
-    return complete;
+    return statement.done();
 }
 
 int digitsAt(std::string_view text, std::size_t from, std::size_t count) {
@@ -146,7 +144,7 @@ std::optional<CaseQueryRows> casesWithVisitPrefix(TableCursor& cursor, Database&
     if (!columns) return std::nullopt;
     if (prefix.isEmpty()) return CaseQueryRows{};
     // "Begins with" as a range of the index jiuzhengriqi on visit_date, in the texts' binary order.
-    Statement* range = database.cachedStatement(
+    CachedStatement range = database.cachedStatement(
         QStringLiteral("SELECT rowid FROM %1 WHERE %2 >= ?1 AND %2 < ?2").arg(columns->table, columns->visitDate));
     if (!range || !range->bind(1, prefix) || !range->bind(2, textAfterPrefix(prefix))) return std::nullopt;
     std::vector<std::int64_t> rowids;
@@ -162,10 +160,11 @@ std::optional<CaseQueryRows> casesVisitedBetween(TableCursor& cursor, Database& 
 
     // Visit times of the stored form compare as their days do: a range of the index jiuzhengriqi,
     // each hit still read as a date-time. Every other form is read the way the date texts read it.
-    Statement* storedForm =
+    const ReadTransaction oneRead(database);
+    CachedStatement storedForm =
         database.cachedStatement(QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %2 BETWEEN ?1 AND ?2 AND %2 GLOB %3")
                                      .arg(columns->table, columns->visitDate, storedFormPattern));
-    Statement* otherForms = database.cachedStatement(QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %2 NOT GLOB %3")
+    CachedStatement otherForms = database.cachedStatement(QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %2 NOT GLOB %3")
                                                          .arg(columns->table, columns->visitDate, storedFormPattern));
     if (!storedForm || !otherForms) return std::nullopt;
     if (!storedForm->bind(1, storedDayText(first)) ||
@@ -174,7 +173,6 @@ std::optional<CaseQueryRows> casesVisitedBetween(TableCursor& cursor, Database& 
     }
 
     std::vector<std::int64_t> rowids;
-    const ReadTransaction oneRead(database);
     const bool read =
         collectRowids(*storedForm, rowids, [](const Statement& row) { return storedFormReads(row.utf8Text(1)); }) &&
         collectRowids(*otherForms, rowids, [&first, &last](const Statement& row) {
@@ -204,16 +202,16 @@ CaseQueryRowReader caseQueryRowReader(TableCursor& cursor, Database& database) {
     Database* reading = &database;
     return [reading, caseSql, patientSql](const std::vector<std::int64_t>& rowids) {
         std::vector<std::optional<CaseQueryRow>> rows(rowids.size());
-        Statement* cases = caseSql.isEmpty() ? nullptr : reading->cachedStatement(caseSql);
-        Statement* patients = patientSql.isEmpty() ? nullptr : reading->cachedStatement(patientSql);
-        if (!cases) return rows;
+        if (caseSql.isEmpty()) return rows;
         const ReadTransaction oneRead(*reading);
         for (std::size_t start = 0; start < rowids.size(); start += rowsPerRead) {
+            CachedStatement cases = reading->cachedStatement(caseSql);
+            if (!cases) return rows;
             const std::size_t end = std::min(rowids.size(), start + rowsPerRead);
             std::unordered_map<std::int64_t, std::size_t> place;
             for (std::size_t k = start; k < end; ++k) {
                 place.emplace(rowids[k], k);
-                cases->bind(static_cast<int>(k - start) + 1, rowids[k]);
+                if (!cases->bind(static_cast<int>(k - start) + 1, rowids[k])) return rows;
             }
             // Unused places hold NULL, which no rowid equals.
             QStringList recordIds;
@@ -227,16 +225,17 @@ CaseQueryRowReader caseQueryRowReader(TableCursor& cursor, Database& database) {
                 if (!recordIds.contains(row.medicalRecordId)) recordIds.append(row.medicalRecordId);
                 rows[found->second] = std::move(row);
             }
-            cases->reset();
+            if (patientSql.isEmpty()) continue;
+            CachedStatement patients = reading->cachedStatement(patientSql);
             if (!patients) continue;
             // The patients of these rows in one statement; the first of each number counts.
-            for (int k = 0; k < recordIds.size(); ++k) patients->bind(k + 1, recordIds.at(k));
+            for (int k = 0; k < recordIds.size(); ++k)
+                if (!patients->bind(k + 1, recordIds.at(k))) return rows;
             QHash<QString, std::pair<QString, QString>> people;
             while (patients->step()) {
                 const QString number = patients->text(0);
                 if (!people.contains(number)) people.insert(number, {patients->text(1), patients->text(2)});
             }
-            patients->reset();
             for (std::size_t k = start; k < end; ++k) {
                 if (!rows[k]) continue;
                 const auto person = people.constFind(rows[k]->medicalRecordId);
@@ -253,14 +252,10 @@ std::optional<std::int64_t> countCasesOf(TableCursor& cursor, Database& database
     const std::optional<CaseColumns> columns = selectCases(cursor, database);
     if (!columns) return std::nullopt;
     // The index uk_case_id2 answers it.
-    Statement* count = database.cachedStatement(
+    CachedStatement count = database.cachedStatement(
         QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?1").arg(columns->table, columns->medicalRecordId));
-    if (!count || !count->bind(1, medicalRecordId) || !count->step()) {
-        if (count) count->reset();
-        return std::nullopt;
-    }
+    if (!count || !count->bind(1, medicalRecordId) || !count->step()) return std::nullopt;
     const std::int64_t cases = count->int64Value(0);
-    count->reset();
     return cases;
 }
 

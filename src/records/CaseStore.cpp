@@ -74,7 +74,7 @@ QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const
     QList<PatientVisit> visits;
     if (!selectTable(cursor, database, CasesTable)) return visits;
     // Uses index uk_case_id2, so a patient's visits are found without walking the whole table.
-    Statement* query = database.cachedStatement(
+    CachedStatement query = database.cachedStatement(
         QStringLiteral("SELECT rowid, visit_date FROM cases WHERE medical_record_id = ? ORDER BY rowid"));
     if (!query || !query->bind(1, medicalRecordId)) return visits;
     while (query->step()) {
@@ -84,7 +84,6 @@ QList<PatientVisit> patientVisits(TableCursor& cursor, Database& database, const
         if (recordNo == 0) break;
         visits.append({rowid, recordNo, query->text(1)});
     }
-    query->reset();
     return visits;
 }
 

@@ -1,5 +1,6 @@
 #include "records/ClinicRecords.h"
 
+#include "datastore/Schema.h"
 #include "records/SqliteRecordStore.h"
 
 namespace qarn {
@@ -12,7 +13,7 @@ ClinicRecords::ClinicRecords(const QString& runDirectoryPath)
       dataDirectory(runDirectoryPath + QStringLiteral("/sqlite/")),
       resourceDirectory(runDirectoryPath + QStringLiteral("/资源数据/")),
       store_(std::make_unique<SqliteRecordStore>(database, cursor, patientSearchIndex, events,
-                                                 dataDirectory + QStringLiteral("qarn_Case_data.db"))) {}
+                                                 dataDirectory + databaseFileName)) {}
 
 ClinicRecords::~ClinicRecords() {
     patientSearchIndex.reset();
@@ -26,6 +27,8 @@ void ClinicRecords::useStore(std::unique_ptr<RecordStore> store) {
 }
 
 Settings ClinicRecords::settings() const { return Settings(resourceDirectory + QStringLiteral("qarn_setting.ini")); }
+
+QString ClinicRecords::databaseFile() const { return dataDirectory + databaseFileName; }
 
 bool ClinicRecords::selectTable(int tableId) { return qarn::selectTable(cursor, database, tableId); }
 

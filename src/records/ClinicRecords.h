@@ -47,6 +47,8 @@ struct ClinicRecords {
 
     // The settings file ResourceDirectory + "qarn_setting.ini".
     Settings settings() const;
+    // The database file in dataDirectory.
+    QString databaseFile() const;
     // Re-opens the shared cursor on a table of the database (see TableId).
     bool selectTable(int tableId);
     void close();

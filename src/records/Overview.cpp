@@ -11,11 +11,10 @@ namespace qarn {
 namespace {
 
 std::optional<std::int64_t> countOf(Database& database, const QString& sql) {
-    Statement* count = database.cachedStatement(sql);
+    CachedStatement count = database.cachedStatement(sql);
     if (!count) return std::nullopt;
     const bool read = count->step();
     const std::int64_t value = read ? count->int64Value(0) : 0;
-    count->reset();
     if (!read) return std::nullopt;
     return value;
 }

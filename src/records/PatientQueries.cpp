@@ -45,8 +45,6 @@ PatientListRows readRows(Statement& statement) {
         rows.rowids.push_back(statement.int64Value(0));
         rows.rows.push_back(rowFromStatement(statement, 1));
     }
-    // A kept statement must not hold a read transaction open.
-    statement.reset();
     return rows;
 }
 
@@ -96,32 +94,28 @@ std::optional<PatientListRows> fuzzyMatches(TableCursor& cursor, Database& datab
     const std::optional<std::vector<std::int64_t>> candidates =
         patientSearchIndex(database, index).candidates(group, text, mostCandidatesTestedOneByOne);
     if (candidates && candidates->size() <= mostCandidatesTestedOneByOne) {
-        Statement* test =
-            database.cachedStatement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1 AND (%2)")
-                                         .arg(tableNameOf(PatientInfoTable), containsTest(cursor, ordinals, 2)));
-        if (!test) return std::nullopt;
+        const QString testSql = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1 AND (%2)")
+                                    .arg(tableNameOf(PatientInfoTable), containsTest(cursor, ordinals, 2));
         const ReadTransaction oneRead(database);
         for (std::int64_t rowid : *candidates) {
+            CachedStatement test = database.cachedStatement(testSql);
+            if (!test) return std::nullopt;
             if (!test->bind(1, rowid) || !test->bind(2, text)) return std::nullopt;
             if (test->step()) {
                 matches.rowids.push_back(rowid);
             } else if (!test->done()) {
                 // A row that cannot be read must not look like one that does not match.
-                test->reset();
                 return std::nullopt;
             }
-            test->reset();
         }
         return matches;
     }
-    Statement* scan =
+    CachedStatement scan =
         database.cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
                                      .arg(tableNameOf(PatientInfoTable), containsTest(cursor, ordinals, 1)));
     if (!scan || !scan->bind(1, text)) return std::nullopt;
     while (scan->step()) matches.rowids.push_back(scan->int64Value(0));
-    const bool complete = scan->done();
-    scan->reset();
-    if (!complete) return std::nullopt;
+    if (!scan->done()) return std::nullopt;
     return matches;
 }
 
@@ -159,7 +153,7 @@ std::optional<PatientListRows> readNextPatientPage(TableCursor& cursor, Database
     const std::int64_t lastRowid = cursor.currentRowid();
 
     PatientListRows rows;
-    Statement* statement = database.cachedStatement(
+    CachedStatement statement = database.cachedStatement(
         QStringLiteral("SELECT rowid, %1 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid").arg(listColumnsSql(cursor)));
     if (statement && statement->bind(1, firstRowid) && statement->bind(2, lastRowid)) rows = readRows(*statement);
 
@@ -198,14 +192,9 @@ PatientRowReader patientRowReader(TableCursor& cursor, Database& database) {
     const QString sql = QStringLiteral("SELECT %1 WHERE rowid = ?1").arg(listColumnsSql(cursor));
     Database* reading = &database;
     return [sql, reading](std::int64_t rowid) -> std::optional<PatientRow> {
-        Statement* statement = reading->cachedStatement(sql);
-        if (!statement || !statement->bind(1, rowid) || !statement->step()) {
-            if (statement) statement->reset();
-            return std::nullopt;
-        }
-        PatientRow row = rowFromStatement(*statement, 0);
-        statement->reset();
-        return row;
+        CachedStatement statement = reading->cachedStatement(sql);
+        if (!statement || !statement->bind(1, rowid) || !statement->step()) return std::nullopt;
+        return rowFromStatement(*statement, 0);
     };
 }
 

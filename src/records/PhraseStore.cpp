@@ -18,14 +18,10 @@ QString tableOf(int category) {
 // Runs a read to its end, handing each row to `row`; false when it could not be read.
 template <typename Row>
 bool readRows(Database& database, const QString& sql, const SqlValues& values, Row row) {
-    Statement* statement = database.cachedStatement(sql);
-    if (!statement || !statement->bindAll(values)) {
-        if (statement) statement->reset();
-        return false;
-    }
+    CachedStatement statement = database.cachedStatement(sql);
+    if (!statement || !statement->bindAll(values)) return false;
     while (statement->step()) row(*statement);
     const bool done = statement->done();
-    statement->reset();
     return done;
 }
 

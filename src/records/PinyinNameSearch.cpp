@@ -22,15 +22,13 @@ std::optional<std::vector<std::int64_t>> pinyinNameMatches(Database& database, T
             index.rowsWhere(group, [&query](std::string_view forms) { return query.matches(forms); }))
         return found;
     // Inside a transaction, say: every name is read and tested.
-    Statement* scan = database.cachedStatement(
+    CachedStatement scan = database.cachedStatement(
         QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(nameColumnSql, tableNameOf(PatientInfoTable)));
     if (!scan) return std::nullopt;
     std::vector<std::int64_t> found;
     while (scan->step())
         if (nameMatchesPinyin(scan->utf8Text(1), query)) found.push_back(scan->int64Value(0));
-    const bool complete = scan->done();
-    scan->reset();
-    if (!complete) return std::nullopt;
+    if (!scan->done()) return std::nullopt;
     return found;
 }
 

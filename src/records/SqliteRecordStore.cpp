@@ -81,10 +81,8 @@ void SqliteRecordStore::close() {
 void SqliteRecordStore::takeDataVersion() {
     seenDataVersion_ = -1;
     if (!database_.isOpen()) return;
-    Statement* statement = database_.cachedStatement(QStringLiteral("PRAGMA data_version"));
-    if (!statement) return;
-    if (statement->step()) seenDataVersion_ = statement->int64Value(0);
-    statement->reset();
+    CachedStatement statement = database_.cachedStatement(QStringLiteral("PRAGMA data_version"));
+    if (statement && statement->step()) seenDataVersion_ = statement->int64Value(0);
 }
 
 void SqliteRecordStore::checkForOutsideChanges() {

@@ -2,24 +2,16 @@
 
 #include "datastore/Schema.h"
 #include "datastore/TableCursor.h"
+#include "platform/UserAccount.h"
 
-#include <sqlite3.h>
-
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace qarn {
 namespace {
@@ -32,33 +24,27 @@ constexpr int templateColumnCount = 16;
 
 using TemplateValues = std::vector<SqlValues>;
 
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool setFlag(sqlite3* db, int option, int value) {
-    int now = -1;
-    return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
-}
-
 // What a connection to a file from outside may do: no writes to the schema by SQL tricks, no
 // functions of the file's schema with side effects, no extensions, no triggers or views run.
-bool harden(sqlite3* db) {
-    return setFlag(db, SQLITE_DBCONFIG_DEFENSIVE, 1) && setFlag(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) &&
-           setFlag(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0) && setFlag(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) &&
-           setFlag(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
-           exec(db, "PRAGMA trusted_schema=OFF; PRAGMA cell_size_check=ON; PRAGMA mmap_size=0;");
+bool harden(Connection& db) {
+    return db.setFlag(ConnectionFlag::Defensive, true) && db.setFlag(ConnectionFlag::TrustedSchema, false) &&
+           db.setFlag(ConnectionFlag::LoadExtension, false) && db.setFlag(ConnectionFlag::Triggers, false) &&
+           db.setFlag(ConnectionFlag::Views, false) &&
+           db.exec(QStringLiteral("PRAGMA trusted_schema=OFF; PRAGMA cell_size_check=ON; PRAGMA mmap_size=0;"));
 }
 
 // Reads every page: a damaged file is refused before any row of it is believed.
-bool passesQuickCheck(sqlite3* db) {
+bool passesQuickCheck(Connection& db) {
     Statement check(db, QStringLiteral("PRAGMA quick_check"));
-    return check.step() && check.text(0) == QLatin1String("ok") && !check.step() && check.done();
+    if (!check.step()) return false;
+    const bool ok = check.text(0) == QLatin1String("ok") && !check.step() && check.done();
+    if (!ok) qWarning().noquote() << "Quick check of" << db.fileName() << "-" << check.text(0);
+    return ok;
 }
 
 // True when case_templates is an ordinary rowid table of sixteen columns: no view, virtual table
 // or table without rowid, whose rows could be anything.
-bool isOrdinaryTemplateTable(sqlite3* db) {
+bool isOrdinaryTemplateTable(Connection& db) {
     Statement table(db, QStringLiteral("SELECT type, ncol, wr FROM pragma_table_list "
                                        "WHERE schema = 'main' AND name = 'case_templates' COLLATE NOCASE"));
     return table.step() && table.text(0) == QLatin1String("table") && table.intValue(1) == templateColumnCount &&
@@ -66,7 +52,7 @@ bool isOrdinaryTemplateTable(sqlite3* db) {
 }
 
 // The table's column names by ordinal, quoted for SQL; empty when they cannot be read.
-QStringList columnNames(sqlite3* db) {
+QStringList columnNames(Connection& db) {
     Statement info(db, QStringLiteral("SELECT name FROM pragma_table_info('case_templates') ORDER BY cid"));
     QStringList names;
     while (info.step()) names.append(info.text(0));
@@ -122,11 +108,10 @@ SqlValues rowValues(const Statement& row, int firstColumn) {
 // committed, unless SQLite has rolled the whole transaction back itself.
 CopyResult storeBatch(Database& target, const QString& sql, const TemplateValues& batch) {
     if (!target.begin()) return {0, true};
-    Statement* insert = target.cachedStatement(sql);
     CopyResult result;
     for (const SqlValues& values : batch) {
+        CachedStatement insert = target.cachedStatement(sql);
         const bool stored = insert && insert->bindAll(values) && insert->run();
-        if (insert) insert->reset();
         if (!stored) {
             result.failed = true;
             break;
@@ -143,7 +128,10 @@ CopyResult storeBatch(Database& target, const QString& sql, const TemplateValues
 
 bool copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
-    return QFile::copy(from, to);
+    QFile source(from);
+    if (source.copy(to)) return true;
+    qWarning().noquote() << "Not copied:" << from << "to" << to << "-" << source.errorString();
+    return false;
 }
 
 // Bytes 18 and 19 of the header are 2 in a database in WAL mode.
@@ -157,27 +145,11 @@ bool isWalDatabase(const QString& fileName) {
 }  // namespace
 
 QString exchangeAccountName() {
-    QString name;
-#ifdef Q_OS_WIN
-    wchar_t buffer[257];
-    DWORD size = 257;
-    if (GetUserNameW(buffer, &size) && size > 0) name = QString::fromWCharArray(buffer, static_cast<int>(size) - 1);
-#else
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (bufferSize <= 0) bufferSize = 16384;
-    std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        name = QString::fromLocal8Bit(found->pw_name);
-#endif
-    return name.left(50);
+    return accountName().left(50);
 }
 
 QString exchangeFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
-    return QDir::homePath();
+    return desktopOrHomeFolder();
 }
 
 QString exportFilePath(const QString& folder, const QString& accountName) {
@@ -199,8 +171,8 @@ TemplateExportFile::Opening TemplateExportFile::open(const QString& fileName) {
     if (fileName.isEmpty() || info.isDir()) return Opening::FileFailed;
     created_ = !info.exists();
     // An existing file may be anyone's: it is checked before a row is written to it.
-    if (!file_.open(fileName, true) || !harden(file_.handle()) ||
-        (!created_ && info.size() > 0 && !passesQuickCheck(file_.handle()))) {
+    if (!file_.open(fileName, true) || !harden(file_.connection()) ||
+        (!created_ && info.size() > 0 && !passesQuickCheck(file_.connection()))) {
         giveUp();
         return Opening::FileFailed;
     }
@@ -209,7 +181,8 @@ TemplateExportFile::Opening TemplateExportFile::open(const QString& fileName) {
         giveUp();
         return Opening::TableFailed;
     }
-    if (!isOrdinaryTemplateTable(file_.handle()) || columnNames(file_.handle()).isEmpty()) {
+    if (!isOrdinaryTemplateTable(file_.connection()) || columnNames(file_.connection()).isEmpty()) {
+        qWarning().noquote() << "case_templates of" << fileName << "is no ordinary table of sixteen columns";
         giveUp();
         return Opening::TableUnusable;
     }
@@ -226,15 +199,14 @@ void TemplateExportFile::giveUp() {
 }
 
 int TemplateExportFile::templateCount(Database& program) {
-    Statement* count = program.cachedStatement(QStringLiteral("SELECT count(*) FROM case_templates"));
+    CachedStatement count = program.cachedStatement(QStringLiteral("SELECT count(*) FROM case_templates"));
     const int rows = count && count->step() ? count->intValue(0) : 0;
-    if (count) count->reset();
     return rows;
 }
 
 CopyResult TemplateExportFile::appendTemplatesOf(Database& program, const CopyProgress& progress) {
     CopyResult result;
-    const QStringList names = columnNames(file_.handle());
+    const QStringList names = columnNames(file_.connection());
     if (!file_.isOpen() || names.isEmpty()) return {0, true};
     const QString insert = exportInsertSql(names);
     const int total = templateCount(program);
@@ -248,9 +220,8 @@ CopyResult TemplateExportFile::appendTemplatesOf(Database& program, const CopyPr
     for (;;) {
         TemplateValues batch;
         batch.reserve(exchangeBatchRows);
-        Statement* read = program.cachedStatement(readSql);
+        CachedStatement read = program.cachedStatement(readSql);
         if (!read || !read->bindAll({from, exchangeBatchRows})) {
-            if (read) read->reset();
             result.failed = true;
             break;
         }
@@ -260,7 +231,6 @@ CopyResult TemplateExportFile::appendTemplatesOf(Database& program, const CopyPr
             batch.push_back(rowValues(*read, 1));
         }
         const bool readAll = read->done();
-        read->reset();
         if (!batch.empty()) {
             const CopyResult stored = storeBatch(file_, insert, batch);
             result.stored += stored.stored;
@@ -288,11 +258,6 @@ void TemplateExportFile::close() {
 
 // Import
 
-struct TemplateImportFile::Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-};
-
 TemplateImportFile::TemplateImportFile() = default;
 
 TemplateImportFile::~TemplateImportFile() {
@@ -303,9 +268,15 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     close();
     const QFileInfo info(chosenFile);
     // A regular file only: a device or a pipe could be read forever.
-    if (chosenFile.isEmpty() || !info.isFile() || !info.isReadable()) return Opening::FileFailed;
+    if (chosenFile.isEmpty() || !info.isFile() || !info.isReadable()) {
+        qWarning().noquote() << "Not a readable file:" << chosenFile;
+        return Opening::FileFailed;
+    }
     copyFolder_ = std::make_unique<QTemporaryDir>();
-    if (!copyFolder_->isValid()) return Opening::FileFailed;
+    if (!copyFolder_->isValid()) {
+        qWarning().noquote() << "No temporary folder for the import -" << copyFolder_->errorString();
+        return Opening::FileFailed;
+    }
     const QString copy = copyFolder_->filePath(QStringLiteral("import.db"));
     if (!copyFile(chosenFile, copy)) return Opening::FileFailed;
     // A file in WAL mode may hold its last commits in its companion; one closed cleanly has none.
@@ -313,21 +284,20 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     if (isWalDatabase(copy) && QFileInfo(wal).isFile() && !copyFile(wal, copy + QStringLiteral("-wal")))
         return Opening::FileFailed;
 
-    connection_ = std::make_unique<Connection>();
-    const QByteArray path = QFile::encodeName(copy);
-    if (sqlite3_open_v2(path.constData(), &connection_->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK)
-        return Opening::TableFailed;
-    sqlite3* db = connection_->db;
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, longestImportedValue);
-    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, 100000);
-    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
-    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
-    if (!harden(db) || !passesQuickCheck(db) || !isOrdinaryTemplateTable(db)) return Opening::TableFailed;
-    const QStringList names = columnNames(db);
+    if (!connection_.open(copy, OpenMode::ReadOnly)) return Opening::TableFailed;
+    Connection& db = connection_;
+    db.setLimit(ConnectionLimit::ValueLength, longestImportedValue);
+    db.setLimit(ConnectionLimit::SqlLength, 100000);
+    db.setLimit(ConnectionLimit::Attached, 0);
+    db.setLimit(ConnectionLimit::ExpressionDepth, 100);
+    db.setLimit(ConnectionLimit::TriggerDepth, 1);
+    if (!harden(db) || !passesQuickCheck(db)) return Opening::TableFailed;
+    const QStringList names = isOrdinaryTemplateTable(db) ? columnNames(db) : QStringList();
     const QString rowid = rowidName(names);
-    if (names.isEmpty() || rowid.isEmpty()) return Opening::TableFailed;
+    if (names.isEmpty() || rowid.isEmpty()) {
+        qWarning().noquote() << "case_templates of" << chosenFile << "is no ordinary table of sixteen columns";
+        return Opening::TableFailed;
+    }
     selectSql_ = QStringLiteral("SELECT %1 FROM case_templates ORDER BY %2").arg(copiedColumnList(names), rowid);
     // Every row is read once before the import is offered, so that a value beyond the length limit
     // refuses the file as a whole, naming its row, instead of ending the copy half way.
@@ -336,7 +306,9 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
     int rows = 0;
     while (read.step()) ++rows;
     if (!read.done()) {
-        if (sqlite3_errcode(db) != SQLITE_TOOBIG) return Opening::TableFailed;
+        if (read.failure() != StepFailure::TooBig) return Opening::TableFailed;
+        qWarning().noquote() << "Row" << rows + 1 << "of" << chosenFile << "is longer than" << longestImportedValue
+                             << "bytes";
         close();
         tooLongRow_ = rows + 1;
         return Opening::ValueTooLong;
@@ -347,10 +319,10 @@ TemplateImportFile::Opening TemplateImportFile::open(const QString& chosenFile) 
 
 CopyResult TemplateImportFile::appendTo(Database& program, const CopyProgress& progress) {
     CopyResult result;
-    if (!connection_ || !connection_->db) return {0, true};
-    Statement read(connection_->db, selectSql_);
+    if (!connection_.isOpen()) return {0, true};
+    Statement read(connection_, selectSql_);
     if (!read.isValid()) return {0, true};
-    const QStringList names = columnNames(program.handle());
+    const QStringList names = columnNames(program.connection());
     if (names.isEmpty()) return {0, true};
     const QString insert = insertSql(names);
     bool readAll = false;
@@ -379,7 +351,7 @@ CopyResult TemplateImportFile::appendTo(Database& program, const CopyProgress& p
 }
 
 void TemplateImportFile::close() {
-    connection_.reset();
+    connection_.close();
     copyFolder_.reset();
     selectSql_.clear();
     rows_ = 0;

@@ -92,8 +92,7 @@ public:
     void close();
 
 private:
-    struct Connection;
-    std::unique_ptr<Connection> connection_;
+    Connection connection_;
     std::unique_ptr<QTemporaryDir> copyFolder_;
     QString selectSql_;
     int rows_ = 0;

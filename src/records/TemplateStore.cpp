@@ -9,14 +9,11 @@ std::vector<TemplateRow> readTemplateRows(TableCursor& cursor, Database& databas
     if (limit <= 0 || !cursor.gotoRecord(first)) return rows;
     // Records are numbered in rowid order, so the rows from the first one's rowid on are the
     // records first, first + 1, ... of the cursor's numbering.
-    Statement* statement = database.cachedStatement(
+    CachedStatement statement = database.cachedStatement(
         QStringLiteral("SELECT rowid, chief_complaint, present_illness, physical_exam, past_history, diagnosis, "
                        "treatment_principle, prescription_treatment, doctor_note, remarks, backup1 "
                        "FROM case_templates WHERE rowid >= ? ORDER BY rowid LIMIT ?"));
-    if (!statement || !statement->bindAll({cursor.currentRowid(), limit})) {
-        if (statement) statement->reset();
-        return rows;
-    }
+    if (!statement || !statement->bindAll({cursor.currentRowid(), limit})) return rows;
     rows.reserve(static_cast<std::size_t>(limit));
     while (statement->step()) {
         TemplateRow row;
@@ -27,7 +24,6 @@ std::vector<TemplateRow> readTemplateRows(TableCursor& cursor, Database& databas
         row.record.title = statement->text(1 + static_cast<int>(row.record.texts.size()));
         rows.push_back(std::move(row));
     }
-    statement->reset();
     // Leave the cursor where a walk with next() would have left it.
     cursor.gotoRecord(first + static_cast<int>(rows.size()) - 1);
     return rows;

@@ -48,7 +48,7 @@ QByteArray copyStatement(const TableSchema& table) {
 
 // Sends one table's rows; the number sent, or -1 when the local table could not be read.
 std::int64_t copyTable(Database& local, PgConnection& server, const TableSchema& table, QString& error) {
-    Statement rows(local.handle(), localSelect(table));
+    Statement rows(local.connection(), localSelect(table));
     if (!rows.isValid()) {
         error = QStringLiteral("the local table %1 cannot be read").arg(table.name);
         return -1;

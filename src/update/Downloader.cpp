@@ -1,5 +1,6 @@
 #include "update/Downloader.h"
 
+#include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <utility>
@@ -39,7 +40,10 @@ Downloader::Downloader(QObject* parent) : QObject(parent) {
     timeLimit_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, cutting a slow server short of its time.
     timeLimit_.setTimerType(Qt::PreciseTimer);
-    connect(&timeLimit_, &QTimer::timeout, this, [this] { finish(DownloadResult::Error::TimedOut); });
+    connect(&timeLimit_, &QTimer::timeout, this, [this] {
+        finish(DownloadResult::Error::TimedOut,
+               QStringLiteral("no whole answer within %1 ms").arg(timeLimit_.interval()));
+    });
 }
 
 Downloader::~Downloader() {
@@ -51,6 +55,7 @@ void Downloader::start(const QUrl& address, int timeoutMs, qint64 maxBytes) {
     const quint64 run = ++runs_;
     running_ = true;
     maxBytes_ = maxBytes;
+    address_ = address;
     body_.clear();
 
     // The access manager would also read file: and data: addresses; only web addresses are fetched.
@@ -61,7 +66,7 @@ void Downloader::start(const QUrl& address, int timeoutMs, qint64 maxBytes) {
         QMetaObject::invokeMethod(
             this,
             [this, run] {
-                if (run == runs_) finish(DownloadResult::Error::UnsupportedAddress);
+                if (run == runs_) finish(DownloadResult::Error::UnsupportedAddress, QStringLiteral("not a web address"));
             },
             Qt::QueuedConnection);
         return;
@@ -88,26 +93,30 @@ void Downloader::checkAnnouncedSize() {
     bool known = false;
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     // Refused before a byte of the body is read, so a huge file costs no more than its headers.
-    if (known && announced > maxBytes_) finish(DownloadResult::Error::TooLarge);
+    if (known && announced > maxBytes_)
+        finish(DownloadResult::Error::TooLarge, QStringLiteral("%1 bytes announced").arg(announced));
 }
 
 void Downloader::readArrivedBytes() {
     // A server may send no length, or a false one: the bytes that arrive are counted too.
     body_ += reply_->read(maxBytes_ + 1 - body_.size());
-    if (body_.size() > maxBytes_) finish(DownloadResult::Error::TooLarge);
+    if (body_.size() > maxBytes_)
+        finish(DownloadResult::Error::TooLarge, QStringLiteral("more than %1 bytes sent").arg(maxBytes_));
 }
 
 void Downloader::replyFinished() {
     if (reply_->error() != QNetworkReply::NoError) {
-        finish(DownloadResult::Error::Network);
+        finish(DownloadResult::Error::Network, reply_->errorString());
         return;
     }
     readArrivedBytes();
     if (running_) finish(DownloadResult::Error::None);
 }
 
-void Downloader::finish(DownloadResult::Error error) {
+void Downloader::finish(DownloadResult::Error error, const QString& detail) {
     if (!running_) return;
+    if (error != DownloadResult::Error::None)
+        qWarning().noquote() << "Download of" << address_.toDisplayString() << "failed:" << detail;
     DownloadResult result;
     result.error = error;
     if (error == DownloadResult::Error::None) result.body = body_;

@@ -39,12 +39,14 @@ private:
     void readArrivedBytes();
     void checkAnnouncedSize();
     void replyFinished();
-    void finish(DownloadResult::Error error);
+    // The detail of a failure goes to the log.
+    void finish(DownloadResult::Error error, const QString& detail = {});
     void dropReply();
 
     QNetworkAccessManager network_;
     QPointer<QNetworkReply> reply_;
     QTimer timeLimit_;
+    QUrl address_;
     QByteArray body_;
     qint64 maxBytes_ = defaultMaxBytes;
     bool running_ = false;

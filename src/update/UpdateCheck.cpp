@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include <QDebug>
 #include <utility>
 
 namespace qarn {
@@ -11,7 +12,10 @@ UpdateCheckResult judgeUpdate(const DownloadResult& download, int currentVersion
         return result;
     }
     const std::optional<UpdateInfo> offer = parseUpdateInfo(download.body);
-    if (!offer) return result;
+    if (!offer) {
+        qWarning().noquote() << "Update information unreadable:" << QString::fromUtf8(download.body.left(200));
+        return result;
+    }
     result.kind =
         isNewer(offer->version, currentVersion) ? UpdateCheckResult::Kind::Newer : UpdateCheckResult::Kind::UpToDate;
     result.offer = *offer;

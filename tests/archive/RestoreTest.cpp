@@ -1,6 +1,7 @@
 #include "archive/ArchiveFixtures.h"
 #include "archive/DataArchive.h"
 #include "archive/DataRestore.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -191,6 +192,7 @@ TEST_F(ArchiveRestoreTest, FailuresWhileExtractingLeaveTheDataFolderAsItWas) {
 }
 
 TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
+    setClockForTesting([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30, 7)); });
     struct Case {
         const char* label;
         bool trashWorks;
@@ -215,7 +217,7 @@ TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
             EXPECT_TRUE(result.replacedFolder.isEmpty());
             EXPECT_EQ(runFolder(), QStringList{QStringLiteral("sqlite")});
         } else {
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("/sqlite\\.replaced-\\d{8}-\\d{6}(-\\d+)?$"))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("/sqlite\\.replaced-20240305-093007(-\\d+)?$"))
                             .match(result.replacedFolder)
                             .hasMatch())
                 << result.replacedFolder.toStdString();
@@ -225,6 +227,7 @@ TEST_F(ArchiveRestoreTest, ReplacedDataGoesToTheTrashOrADatedFolder) {
         }
         makeCaseDatabase(database(), 1, QStringLiteral("again"));
     }
+    setClockForTesting({});
 }
 
 TEST_F(ArchiveRestoreTest, MakesAMissingDataFolder) {

@@ -47,15 +47,15 @@ TEST(DatabaseOpen, ClosedDatabaseRefusesEverythingButClose) {
     EXPECT_FALSE(db.tableExists(QStringLiteral("sqlite_master")));
     EXPECT_FALSE(db.createTable(QStringLiteral("t"), {{QStringLiteral("a"), 10, 0}}));
     EXPECT_FALSE(db.deleteAllRows(QStringLiteral("t")));
-    EXPECT_EQ(db.cachedStatement(QStringLiteral("SELECT 1")), nullptr);
+    EXPECT_FALSE(db.cachedStatement(QStringLiteral("SELECT 1")));
 }
 
 // EXTRA (3): the folder is synced after the journal is deleted (tests/powerloss shows why).
 TEST_F(DatabaseTest, SyncsTheJournalsRemovalAndKeepsTheRollbackJournal) {
-    Statement sync(db.handle(), QStringLiteral("PRAGMA synchronous"));
+    Statement sync(db.connection(), QStringLiteral("PRAGMA synchronous"));
     ASSERT_TRUE(sync.step());
     EXPECT_EQ(sync.intValue(0), 3);
-    Statement journal(db.handle(), QStringLiteral("PRAGMA journal_mode"));
+    Statement journal(db.connection(), QStringLiteral("PRAGMA journal_mode"));
     ASSERT_TRUE(journal.step());
     EXPECT_EQ(journal.text(0), QStringLiteral("delete"));
 }
@@ -104,7 +104,7 @@ TEST_F(DatabaseTest, RollbackAfterSqliteEndedTheTransactionItselfSucceeds) {
         {"exec", [](Database& d) { return d.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(100000))")); }},
         {"statement",
          [](Database& d) {
-             Statement* insert = d.cachedStatement(QStringLiteral("INSERT INTO t VALUES (randomblob(?))"));
+             CachedStatement insert = d.cachedStatement(QStringLiteral("INSERT INTO t VALUES (randomblob(?))"));
              return insert && insert->bind(1, 100000) && insert->run();
          }},
     };
@@ -197,8 +197,8 @@ TEST_F(DatabaseTest, StatementBindsEachValueWithItsOwnType) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(db.deleteAllRows(QStringLiteral("t")));
-        Statement* insert = db.cachedStatement(QStringLiteral("INSERT INTO t VALUES (?)"));
-        ASSERT_NE(insert, nullptr);
+        CachedStatement insert = db.cachedStatement(QStringLiteral("INSERT INTO t VALUES (?)"));
+        ASSERT_TRUE(insert);
         ASSERT_TRUE(insert->bind(1, c.value));
         EXPECT_TRUE(insert->run());
         const QString type = QString::fromLatin1(c.type);
@@ -210,22 +210,83 @@ TEST_F(DatabaseTest, StatementBindsEachValueWithItsOwnType) {
 }
 
 TEST_F(DatabaseTest, StatementRefusesTextAfterItsOneStatement) {
-    EXPECT_TRUE(Statement(db.handle(), QStringLiteral("SELECT 1;")).isValid());
-    EXPECT_FALSE(Statement(db.handle(), QStringLiteral("SELECT 1; DROP TABLE x")).isValid());
-    EXPECT_FALSE(Statement(db.handle(), QStringLiteral("SELEKT 1")).isValid());
-    EXPECT_FALSE(Statement(nullptr, QStringLiteral("SELECT 1")).isValid());
-    EXPECT_EQ(db.cachedStatement(QStringLiteral("SELEKT 1")), nullptr);
+    EXPECT_TRUE(Statement(db.connection(), QStringLiteral("SELECT 1;")).isValid());
+    EXPECT_FALSE(Statement(db.connection(), QStringLiteral("SELECT 1; DROP TABLE x")).isValid());
+    EXPECT_FALSE(Statement(db.connection(), QStringLiteral("SELEKT 1")).isValid());
+    Connection closed;
+    EXPECT_FALSE(Statement(closed, QStringLiteral("SELECT 1")).isValid());
+    EXPECT_FALSE(db.cachedStatement(QStringLiteral("SELEKT 1")));
 }
 
-TEST_F(DatabaseTest, CachedStatementComesBackResetAndUnbound) {
-    Statement* first = db.cachedStatement(QStringLiteral("SELECT ?"));
-    ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->bind(1, 5));
-    ASSERT_TRUE(first->step());
-    Statement* again = db.cachedStatement(QStringLiteral("SELECT ?"));
-    EXPECT_EQ(again, first);
+TEST_F(DatabaseTest, CachedStatementIsResetAndUnboundWhenItsScopeEnds) {
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (x);INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);")));
+    {
+        CachedStatement first = db.cachedStatement(QStringLiteral("SELECT x, ? FROM t ORDER BY x"));
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(first->bind(1, 5));
+        ASSERT_TRUE(first->step());
+    }
+    // Left in the middle of its rows, it would keep its read open and writers out of the file.
+    Database other;
+    ASSERT_TRUE(other.open(file.path(), false));
+    EXPECT_TRUE(other.exec(QStringLiteral("INSERT INTO t VALUES (3)")));
+
+    CachedStatement again = db.cachedStatement(QStringLiteral("SELECT x, ? FROM t ORDER BY x"));
     ASSERT_TRUE(again->step());
-    EXPECT_TRUE(again->isNull(0));
+    EXPECT_EQ(again->intValue(0), 1);
+    EXPECT_TRUE(again->isNull(1));
+}
+
+QStringList loggedWarnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) loggedWarnings.append(message);
+}
+
+TEST_F(DatabaseTest, FailuresLogSqlitesTextWithTheStatement) {
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (x UNIQUE);INSERT INTO t VALUES (1);")));
+    struct Case {
+        const char* name;
+        std::function<bool()> fail;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"exec", [&] { return db.exec(QStringLiteral("DELETE FROM missing")); }, "no such table: missing"},
+        {"prepare", [&] { return bool(db.cachedStatement(QStringLiteral("SELECT missing_column FROM t"))); },
+         "no such column: missing_column"},
+        {"step",
+         [&] {
+             CachedStatement insert = db.cachedStatement(QStringLiteral("INSERT INTO t VALUES (?)"));
+             return insert->bind(1, 1) && insert->run();
+         },
+         "UNIQUE constraint failed: t.x"},
+        {"bind", [&] { return db.cachedStatement(QStringLiteral("SELECT ?"))->bind(2, 1); }, "column index out of range"},
+        {"open", [&] { return Database().open(file.path() + QStringLiteral(".missing/x.db"), true); },
+         "unable to open database file"},
+    };
+    for (const Case& c : cases) {
+        loggedWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        const bool succeeded = c.fail();
+        qInstallMessageHandler(previous);
+        EXPECT_FALSE(succeeded) << c.name;
+        ASSERT_EQ(loggedWarnings.size(), 1) << c.name;
+        EXPECT_TRUE(loggedWarnings[0].contains(QLatin1String(c.logged))) << c.name << ": " << loggedWarnings[0].toStdString();
+    }
+}
+
+TEST_F(DatabaseTest, SameCachedStatementUsedInsideItsOwnUseKeepsTheOuterPlace) {
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (x);INSERT INTO t VALUES (1);INSERT INTO t VALUES (2);")));
+    const QString sql = QStringLiteral("SELECT x FROM t ORDER BY x");
+    CachedStatement outer = db.cachedStatement(sql);
+    ASSERT_TRUE(outer->step());
+    {
+        CachedStatement inner = db.cachedStatement(sql);
+        ASSERT_TRUE(inner->step());
+        EXPECT_EQ(inner->intValue(0), 1);
+    }
+    ASSERT_TRUE(outer->step());
+    EXPECT_EQ(outer->intValue(0), 2);
 }
 
 TEST(DatabaseChangeStamp, MovesWithChangesFromThisAndOtherConnections) {

@@ -54,7 +54,7 @@ bool makeTable(Database& database, const QString& table, const QString& columns,
 }
 
 bool allowTriggers(Database& database) {
-    return sqlite3_db_config(database.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) == SQLITE_OK;
+    return database.connection().setFlag(ConnectionFlag::Triggers, true);
 }
 
 }  // namespace qarn::test

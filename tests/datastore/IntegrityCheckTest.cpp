@@ -120,7 +120,7 @@ TEST_F(LargeDatabaseTest, ADamagedPageIsFoundAndEveryWriteIsThenRefused) {
         {"begin", [&] { return db.begin(); }},
         {"statement",
          [&] {
-             Statement* insert = db.cachedStatement(QStringLiteral("INSERT INTO doctors (name) VALUES (?)"));
+             CachedStatement insert = db.cachedStatement(QStringLiteral("INSERT INTO doctors (name) VALUES (?)"));
              return insert && insert->bind(1, QStringLiteral("after")) && insert->run();
          }},
         {"cursor add", [&] { return cursor.addNew() && cursor.write(1, QStringLiteral("after")) && cursor.update(); }},

@@ -30,16 +30,16 @@ protected:
     // looked up by their place, as the index does, since a test declares the table anew.
     std::vector<std::int64_t> scanned(std::size_t group, const QString& text) {
         QStringList names;
-        Statement info(db.handle(), QStringLiteral("SELECT name FROM pragma_table_info('people') ORDER BY cid"));
+        Statement info(db.connection(), QStringLiteral("SELECT name FROM pragma_table_info('people') ORDER BY cid"));
         while (info.step()) names << info.text(0);
         QStringList tests;
         if (group == 2) tests << QStringLiteral("instr(upper(%1), ?1) > 0").arg(names.at(0));
         for (int ordinal : group == 0 ? std::vector<int>{2, 1} : group == 1 ? std::vector<int>{3} : std::vector<int>{})
             tests << QStringLiteral("instr(%1, ?1) > 0").arg(names.at(ordinal - 1));
-        Statement statement(db.handle(), QStringLiteral("SELECT rowid FROM people WHERE ") +
+        Statement statement(db.connection(), QStringLiteral("SELECT rowid FROM people WHERE ") +
                                              tests.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY rowid"));
-        statement.bind(1, text);
         std::vector<std::int64_t> rowids;
+        if (!statement.bind(1, text)) return rowids;
         while (statement.step()) rowids.push_back(statement.int64Value(0));
         return rowids;
     }

@@ -22,7 +22,7 @@ namespace qarn::test {
 namespace {
 
 void storeDoctor(const QString& name, int gender, const QString& employeeId) {
-    Statement insert(qarn::program().database.handle(),
+    Statement insert(qarn::program().database.connection(),
                      QStringLiteral("INSERT INTO doctors VALUES (?, ?, '13900000000', ?, '110', '推拿')"));
     ASSERT_TRUE(insert.bindAll({name, gender, employeeId}));
     ASSERT_TRUE(insert.run());
@@ -35,7 +35,7 @@ void type(QWidget* box, const QString& text) {
 }
 
 int storedDoctors() {
-    Statement count(qarn::program().database.handle(), QStringLiteral("SELECT count(*) FROM doctors"));
+    Statement count(qarn::program().database.connection(), QStringLiteral("SELECT count(*) FROM doctors"));
     return count.step() ? count.intValue(0) : -1;
 }
 
@@ -98,7 +98,7 @@ TEST_F(DoctorWindowTest, AddingStoresTheDoctorAndResetsTheInputs) {
 
     EXPECT_EQ(program.messageTexts(), QStringList{QStringLiteral("医师添加成功！")});
     EXPECT_EQ(program.messages[0].title, QStringLiteral("恭喜"));
-    Statement row(qarn::program().database.handle(), QStringLiteral("SELECT * FROM doctors"));
+    Statement row(qarn::program().database.connection(), QStringLiteral("SELECT * FROM doctors"));
     ASSERT_TRUE(row.step());
     EXPECT_EQ(row.text(0), QStringLiteral("张医师"));
     EXPECT_EQ(row.intValue(1), 1);

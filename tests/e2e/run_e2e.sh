@@ -60,16 +60,20 @@ press_enter_on() {
   xdotool windowfocus --sync "$window" key Return
 }
 
-# A display number nobody uses.
+# A display number nobody uses. Runs started at the same moment may pick the same one: the server
+# that loses the display's lock exits without writing its number, and its run tries the next one.
 for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
+  if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
+  : >"$WORK/display"
+  # -noreset: by default the server resets when its last client leaves and refuses connections meanwhile.
+  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until eval '[ -s "$WORK/display" ] || process_gone "$XVFB_PID"'
+  if [ -s "$WORK/display" ]; then DISPLAY_NUMBER=$n; break; fi
+  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
 done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
-# -noreset: by default the server resets when its last client leaves and refuses connections meanwhile.
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
+[ -n "${DISPLAY_NUMBER:-}" ] || { echo "Xvfb did not start on a free display"; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
-wait_until test -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" || { echo "Xvfb did not start"; exit 1; }
 wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
 
 # The single-instance lock lives in the per-user runtime folder; these tests get their own.

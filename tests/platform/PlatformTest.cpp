@@ -1,4 +1,5 @@
 #include "platform/Directories.h"
+#include "platform/DurableFiles.h"
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
 
 namespace qarn {
 namespace {
@@ -41,6 +44,39 @@ TEST(EnsureDirectory, ShortPathsAreLeftAlone) {
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("ab"))));
     EXPECT_TRUE(ensureDirectory(QStringLiteral("abc")));
     QDir::setCurrent(before);
+}
+
+QStringList loggedWarnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) loggedWarnings.append(message);
+}
+
+// The caller shows its own message; the log must still say which file and what the system said.
+TEST(DurableFiles, FailuresLogThePathAndTheSystemsErrorAndKeepErrno) {
+    QTemporaryDir root;
+    const QString missing = root.filePath(QStringLiteral("缺少"));
+    struct Case {
+        const char* name;
+        std::function<bool()> fail;
+    };
+    const Case cases[] = {
+        {"rename", [&] { return durable::replaceByRename(missing, root.filePath(QStringLiteral("to"))); }},
+        {"folder sync", [&] { return durable::syncFolder(missing); }},
+    };
+    for (const Case& c : cases) {
+        loggedWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        errno = 0;
+        const bool succeeded = c.fail();
+        const int error = errno;
+        qInstallMessageHandler(previous);
+        EXPECT_FALSE(succeeded) << c.name;
+        EXPECT_EQ(error, ENOENT) << c.name;
+        ASSERT_EQ(loggedWarnings.size(), 1) << c.name;
+        EXPECT_TRUE(loggedWarnings[0].contains(missing)) << loggedWarnings[0].toStdString();
+        EXPECT_TRUE(loggedWarnings[0].contains(qt_error_string(ENOENT))) << loggedWarnings[0].toStdString();
+    }
 }
 
 TEST(SingleInstance, SecondClaimOfTheSameNameIsRefused) {

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace qarn {
 namespace {
@@ -52,7 +51,8 @@ TEST(SoundAtProgramEnd, DISABLED_PlaysThroughTheRealPlayer) {
     stopSound();
     playSoundFile(wav);
     if (qEnvironmentVariableIsSet(eventLoopVariable)) {
-        QTimer::singleShot(50, QCoreApplication::instance(), &QCoreApplication::quit);
+        // The loop ends at its first turn, with the sound still playing.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         EXPECT_EQ(QCoreApplication::exec(), 0);
     }
 }

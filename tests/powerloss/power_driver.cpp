@@ -25,7 +25,6 @@
 #include "records/PatientStore.h"
 #include "records/TemplateExchange.h"
 
-#include <sqlite3.h>
 
 #include <unistd.h>
 #include <QCryptographicHash>
@@ -117,13 +116,12 @@ bool makeExchangeFile(const QString& path) {
     if (!file.open(path, true) ||
         !file.createTable(QStringLiteral("case_templates"), programTables()[CaseTemplatesTable - 1].fields))
         return false;
-    Statement insert(file.handle(), QStringLiteral("INSERT INTO case_templates (chief_complaint, diagnosis, backup1) "
-                                                   "VALUES (?, ?, ?)"));
     for (int n = 1; n <= templateRows; ++n) {
-        insert.reset();
-        if (!insert.bindAll({QStringLiteral("模板主诉%1").arg(n), QStringLiteral("模板诊断%1").arg(n),
-                             QStringLiteral("模板%1").arg(n)}) ||
-            !insert.run())
+        CachedStatement insert = file.cachedStatement(
+            QStringLiteral("INSERT INTO case_templates (chief_complaint, diagnosis, backup1) VALUES (?, ?, ?)"));
+        if (!insert || !insert->bindAll({QStringLiteral("模板主诉%1").arg(n), QStringLiteral("模板诊断%1").arg(n),
+                              QStringLiteral("模板%1").arg(n)}) ||
+            !insert->run())
             return false;
     }
     return true;
@@ -278,11 +276,10 @@ std::optional<QByteArray> databaseRecords(const QString& path, QString* problem)
         *problem = QStringLiteral("no database");
         return std::nullopt;
     }
-    sqlite3* db = nullptr;
+    Connection db;
     // Read-write, as the program opens it: a hot journal left by the cut is rolled back here.
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        *problem = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    if (!db.open(path, OpenMode::ReadWrite)) {
+        *problem = db.errorText();
         return std::nullopt;
     }
     QByteArray out;
@@ -290,7 +287,6 @@ std::optional<QByteArray> databaseRecords(const QString& path, QString* problem)
         Statement check(db, QStringLiteral("PRAGMA integrity_check"));
         if (!check.step() || check.text(0) != QLatin1String("ok")) {
             *problem = QStringLiteral("integrity_check: ") + check.text(0);
-            sqlite3_close(db);
             return std::nullopt;
         }
         Statement tables(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
@@ -305,12 +301,10 @@ std::optional<QByteArray> databaseRecords(const QString& path, QString* problem)
             }
             if (!rows.done()) {
                 *problem = QStringLiteral("unreadable table ") + table;
-                sqlite3_close(db);
                 return std::nullopt;
             }
         }
     }
-    sqlite3_close(db);
     return out;
 }
 

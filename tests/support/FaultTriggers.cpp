@@ -5,7 +5,7 @@
 namespace qarn::test {
 
 bool allowTriggers(Database& database) {
-    return sqlite3_db_config(database.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr) == SQLITE_OK;
+    return database.connection().setFlag(ConnectionFlag::Triggers, true);
 }
 
 }  // namespace qarn::test

@@ -3,15 +3,15 @@
 namespace qarn::test {
 
 QStringList queryColumn(Database& database, const QString& sql, const SqlValues& values) {
-    Statement statement(database.handle(), sql);
-    statement.bindAll(values);
+    Statement statement(database.connection(), sql);
     QStringList texts;
+    if (!statement.bindAll(values)) return texts;
     while (statement.step()) texts.append(statement.text(0));
     return texts;
 }
 
 bool runSql(Database& database, const QString& sql, const SqlValues& values) {
-    Statement statement(database.handle(), sql);
+    Statement statement(database.connection(), sql);
     return statement.isValid() && statement.bindAll(values) && statement.run();
 }
 
@@ -43,10 +43,9 @@ bool seedDoctor(Database& database, const QString& name) {
 }
 
 QStringList caseRowTexts(Database& database, qint64 rowid) {
-    Statement statement(database.handle(), QStringLiteral("SELECT * FROM cases WHERE rowid = ?"));
-    statement.bindAll({rowid});
+    Statement statement(database.connection(), QStringLiteral("SELECT * FROM cases WHERE rowid = ?"));
     QStringList texts;
-    if (!statement.step()) return texts;
+    if (!statement.bindAll({rowid}) || !statement.step()) return texts;
     for (int column = 0; column < 14; ++column) texts.append(statement.text(column));
     return texts;
 }
