@@ -28,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 # The program builds its idle-time indexes on a connection of its own; a look from outside waits
 # out that lock instead of reading "database is locked".
 sql() { sqlite3 -cmd '.timeout 10000' "$@"; }
@@ -36,20 +36,6 @@ sql() { sqlite3 -cmd '.timeout 10000' "$@"; }
 begin_case() { CASE_START=$FAILURES; }
 end_case() { [ "$FAILURES" -eq "$CASE_START" ] && echo "ok: $*"; }
 
-# Polls a command every tenth of a second until it succeeds, at most the given number of times.
-poll() {
-  local tries=$1 i
-  shift
-  for i in $(seq 1 "$tries"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# 10 s at most; 2 s for a step that may need a second try.
-wait_until() { poll 100 "$@"; }
-wait_briefly() { poll 20 "$@"; }
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
 window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Answers a message box the way a user does: focus it and press Enter (through XTEST, as a real key).
@@ -60,19 +46,7 @@ press_enter_on() {
   xdotool windowfocus --sync "$window" key Return
 }
 
-# A display number nobody uses. Runs started at the same moment may pick the same one: the server
-# that loses the display's lock exits without writing its number, and its run tries the next one.
-for n in $(seq 91 199); do
-  if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
-  : >"$WORK/display"
-  # -noreset: by default the server resets when its last client leaves and refuses connections meanwhile.
-  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until eval '[ -s "$WORK/display" ] || process_gone "$XVFB_PID"'
-  if [ -s "$WORK/display" ]; then DISPLAY_NUMBER=$n; break; fi
-  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; XVFB_PID=
-done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "Xvfb did not start on a free display"; exit 1; }
+start_private_xvfb || { echo "Xvfb did not start on a free display"; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
 wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
 

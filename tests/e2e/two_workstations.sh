@@ -24,17 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-poll() {
-  local tries=$1 i
-  shift
-  for i in $(seq 1 "$tries"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_until() { poll 100 "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 # The windows of one program with that title, largest first (Qt gives a program more windows of the
 # same name than the one shown).
 windows_of() {
@@ -79,12 +69,7 @@ start_server() {
     -o "-c listen_addresses='' -c unix_socket_directories='$PG_DIR' -c port=$PG_PORT -c fsync=off" start >/dev/null
 }
 
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUMBER=$n; break; fi
-done
-[ -n "${DISPLAY_NUMBER:-}" ] || { echo "no free display"; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
+start_private_xvfb || { echo "Xvfb did not start on a free display"; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$WORK/data"
 unset DBUS_SESSION_BUS_ADDRESS
 wait_until xdotool getmouselocation || { echo "Xvfb does not answer"; exit 1; }
