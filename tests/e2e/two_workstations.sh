@@ -104,10 +104,24 @@ wait_until has_window "$B" "^$TITLE\$" || { echo "FAIL: B shows no main window";
 sleep 1
 
 # --- A adds a patient through 新建病例; B lists it within a second -------------------------------------
-main_a=$(windows_of "$A" "^$TITLE\$" | head -1)
-xdotool windowraise "$main_a"
-xdotool windowfocus --sync "$main_a" key alt+q
-wait_until has_window "$A" '^新建病例$' || fail "A: no 新建病例"
+# The doctor reminder of A's first start may come late, over the main window: answer it (提示, then
+# 医师管理) before pressing 新建病例's key again.
+open_new_case() {
+  local try main
+  for try in 1 2 3; do
+    if has_window "$1" '^提示$'; then press_enter_on "$1" '^提示$'; sleep 0.5; fi
+    if has_window "$1" '^医师管理$'; then
+      xdotool windowfocus --sync "$(windows_of "$1" '^医师管理$' | head -1)" key Escape
+      sleep 0.5
+    fi
+    main=$(windows_of "$1" "^$TITLE\$" | head -1)
+    xdotool windowraise "$main"
+    xdotool windowfocus --sync "$main" key alt+q
+    poll 50 has_window "$1" '^新建病例$' && return 0
+  done
+  return 1
+}
+open_new_case "$A" || fail "A: no 新建病例"
 sleep 0.5
 form=$(windows_of "$A" '^新建病例$' | head -1)
 xdotool windowfocus --sync "$form"
