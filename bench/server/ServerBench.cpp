@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct Options {
 
 double milliseconds(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The CPU time of the calling thread: on a machine shared with others' builds, what the program
+// itself spent of the wall time.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // The median of `runs` timings of `work`.
@@ -201,16 +210,22 @@ int runBench(const Options& options) {
            reference(*reference_connection, 1, "SELECT id, phone, name, medical_record_id FROM patient_info ORDER BY id",
                      {}),
            "report");
+    QStringList indexCpu;
     for (const QString& text : {QStringLiteral("张伟"), QStringLiteral("1391"), fuzzy}) {
         const auto found = store.searchPatients(text, PatientSearchMode::NameOrPhone);
         const QByteArray label = QStringLiteral("fuzzy \"%1\" (%2 rows), index")
                                      .arg(text)
                                      .arg(found ? static_cast<qsizetype>(found->rowids.size()) : -1)
                                      .toUtf8();
+        std::vector<double> cpuTimes;
         const double indexed = median(options.runs, [&] {
+            const double cpuStart = threadCpuMilliseconds();
             if (!store.searchPatients(text, PatientSearchMode::NameOrPhone)) std::fprintf(stderr, "fuzzy search failed\n");
+            cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
         });
+        std::sort(cpuTimes.begin(), cpuTimes.end());
         report(label.constData(), indexed, reference(*reference_connection, scanRuns, fuzzyReference, {text}), "< 50");
+        indexCpu.push_back(QStringLiteral("%1: %2 ms CPU").arg(text).arg(cpuTimes[cpuTimes.size() / 2], 0, 'f', 2));
     }
 
     // Another workstation changes 1,000 cases; this one catches up. The reference reads the same
@@ -233,7 +248,9 @@ int runBench(const Options& options) {
     std::sort(programTimes.begin(), programTimes.end());
     std::sort(libpqTimes.begin(), libpqTimes.end());
     report("catch-up after 1,000 changes", programTimes[2], libpqTimes[2], "report");
-    if (indexSeconds >= 0) std::printf("\nindex build after generation: %.1f s\n", indexSeconds);
+    std::printf("\nfuzzy searches through the index, median CPU time of the program's thread: %s\n",
+                qPrintable(indexCpu.join(QStringLiteral(", "))));
+    if (indexSeconds >= 0) std::printf("index build after generation: %.1f s\n", indexSeconds);
     return 0;
 }
 
