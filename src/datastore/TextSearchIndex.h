@@ -90,9 +90,9 @@ private:
     bool failed_ = false;
     std::int64_t dataVersion_ = -1;
     std::int64_t schemaVersion_ = -1;
-    QStringList groupColumns_;      // SQL of each column read, each once
-    std::vector<int> selectedAt_;   // where each group's columns are among them, group after group
-    std::int64_t readUpTo_ = 0;     // the highest rowid read by the build so far
+    QStringList groupColumns_;     // SQL of each column read, each once
+    std::vector<int> selectedAt_;  // where each group's columns are among them, group after group
+    std::int64_t readUpTo_ = 0;    // the highest rowid read by the build so far
 
     SearchTexts texts_;
     std::set<std::int64_t> dirty_;

@@ -39,9 +39,8 @@ std::optional<std::vector<std::int64_t>> containing(PgConnection& connection, Se
 std::optional<std::vector<std::int64_t>> byPinyin(PgConnection& connection, ServerSearchIndex* index,
                                                   const PinyinQuery& query) {
     if (index) {
-        if (auto found = index->rowsWhere(NamePinyinGroup, [&query](std::string_view forms) {
-                return query.matches(forms);
-            }))
+        if (auto found =
+                index->rowsWhere(NamePinyinGroup, [&query](std::string_view forms) { return query.matches(forms); }))
             return found;
     }
     // Every name is read and tested.

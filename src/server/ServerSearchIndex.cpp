@@ -81,8 +81,10 @@ struct ServerSearchIndex::Build {
 
     void run() {
         YieldingWorker::lowerThisThreadsPriority();
-        built = connection->isOpen() && readPatientSearchTexts(*connection, *texts, from, [this] { return stop.load(); });
-        if (!built && !stop) qWarning().noquote() << "patient search index: cannot read the server -" << connection->lastError();
+        built =
+            connection->isOpen() && readPatientSearchTexts(*connection, *texts, from, [this] { return stop.load(); });
+        if (!built && !stop)
+            qWarning().noquote() << "patient search index: cannot read the server -" << connection->lastError();
         done = true;
     }
 };
