@@ -112,8 +112,7 @@ bool ServerSearchIndex::prepare() {
     if (!build->built) return true;
     texts_ = std::move(build->texts);
     seen_ = build->from;
-    if (!catchUp()) texts_.reset();
-    dropWhenOvergrown();
+    if (catchUp()) dropWhenOvergrown();
     return true;
 }
 
@@ -131,6 +130,8 @@ bool ServerSearchIndex::apply(const ChangeSet& changes) {
     if (const auto found = changes.written.find(table); found != changes.written.end())
         for (std::int64_t id : found->second)
             if (!gone.contains(id)) written.insert(id);
+    // After a change of many rows (an import, say) a fresh build is quicker than reading them by id.
+    if (texts_->tooManyApart(written.size() + gone.size())) return false;
     if (!written.empty()) {
         QStringList ids;
         for (std::int64_t id : written) ids << QString::number(id);
@@ -160,7 +161,11 @@ bool ServerSearchIndex::apply(const ChangeSet& changes) {
 bool ServerSearchIndex::catchUp() {
     if (!texts_) return false;
     const std::optional<ChangeSet> changes = readChangesSince(connection_, seen_);
-    if (!changes || !apply(*changes)) return false;
+    if (!changes || !apply(*changes)) {
+        // What the server holds now is unknown; the searches ask it until a fresh build is done.
+        texts_.reset();
+        return false;
+    }
     seen_ = changes->lastChange;
     return true;
 }
@@ -168,9 +173,11 @@ bool ServerSearchIndex::catchUp() {
 void ServerSearchIndex::takeChanges(const ChangeSet& changes, std::int64_t since) {
     if (!texts_) return;
     // Changes read from before this index's own last look hold nothing it would miss.
-    const bool applied = since <= seen_ ? apply(changes) : catchUp();
-    if (!applied) {
-        // What the server holds now is unknown; the searches ask it until a fresh build is done.
+    if (since > seen_) {
+        if (catchUp()) dropWhenOvergrown();
+        return;
+    }
+    if (!apply(changes)) {
         texts_.reset();
         return;
     }

@@ -354,6 +354,35 @@ TEST(ServerSearchIndexTest, AnswersOnceTheBuildIsTakenOver) {
     EXPECT_FALSE(index.find(PhoneOrNameGroup, QString()));
 }
 
+// A change of more rows than are worth keeping apart (an import or a mass edit on another
+// workstation) makes the index let go, so that the searches ask the server, and the next
+// preparation builds it afresh.
+TEST(ServerSearchIndexTest, ChangeOfManyRowsElsewhereMakesItBuildAfresh) {
+    test::ServerDatabase database;
+    ASSERT_TRUE(database.ready()) << database.error().toStdString();
+    auto connection = database.connect();
+    ASSERT_EQ(createServerSchema(*connection), QString());
+    ASSERT_TRUE(connection->run(
+        "INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, id_card_no, address, occupation, "
+        "medical_record_id, full_section) SELECT '病人' || i, 1, 30, '', 1, '138' || lpad(i::text, 8, '0'), '', '', "
+        "'', 'R' || i, '' FROM generate_series(1, 5000) AS i"))
+        << connection->lastError().toStdString();
+    ServerSearchIndex index(*connection);
+    ASSERT_TRUE(test::waitFor([&] { return index.prepare(); }, 20000));
+    ASSERT_TRUE(index.ready());
+
+    auto other = database.connect();
+    ASSERT_TRUE(other->run("UPDATE patient_info SET name = '改名' || medical_record_id"));
+    EXPECT_FALSE(index.find(PhoneOrNameGroup, QStringLiteral("改名R4999")));
+    EXPECT_FALSE(index.ready());
+
+    ASSERT_TRUE(test::waitFor([&] { return index.prepare(); }, 20000));
+    ASSERT_TRUE(index.ready());
+    const auto found = index.find(PhoneOrNameGroup, QStringLiteral("改名R4999"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1u);
+}
+
 // Two workstations on one server: an edit made on a record someone else changed meanwhile fails.
 TEST(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdited) {
     test::ServerDatabase database;
