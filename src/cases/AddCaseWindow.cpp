@@ -15,6 +15,7 @@
 #include "text/GbkText.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -57,7 +58,8 @@ AddCaseWindow::AddCaseWindow(ClinicRecords& records, const QString& medicalRecor
 
     applyPrintButtonSetting(case_, *buttons_.printReport, *buttons_.printDisposal, records_.settings());
     prepareVisitTime(case_, currentDateTime());
-    if (!fillDoctorList(*case_.doctor, records_)) {
+    if (const StoreStatus filled = fillDoctorList(*case_.doctor, records_); !filled) {
+        if (toldServerUnreachable(filled.failureKind())) return;
         showError(QStringLiteral("医师表打开失败。"));
         endProgram(0);
         return;
@@ -71,6 +73,7 @@ bool AddCaseWindow::findPatientAndTitle() {
     const StoreResult<Patient> found = records_.store().findPatient(medicalRecordId_);
     if (!found) {
         qWarning().noquote() << found.error();
+        if (toldServerUnreachable(found.failureKind())) return false;
         showError(QStringLiteral("无法读取病历号，无法设置窗口标题。"));
         endProgram(0);
         return false;

@@ -16,6 +16,7 @@
 #include "ui/ModalWindows.h"
 #include "ui/PrintDateRow.h"
 #include "ui/SoundCues.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -185,6 +186,8 @@ void CaseQueryWindow::runQuery() {
         qWarning().noquote() << rows.error();
     }
     QGuiApplication::restoreOverrideCursor();
+    // The rows shown before stay; the user learns that they were not read again.
+    if (!rows) toldServerUnreachable(rows.failureKind());
     list_->setUpdatesEnabled(true);
     focusList();
 }

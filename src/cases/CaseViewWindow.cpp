@@ -19,6 +19,7 @@
 #include "ui/ModalWindows.h"
 #include "ui/PrintDateRow.h"
 #include "ui/SoundCues.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -106,20 +107,25 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     for (QPushButton* button : {copyButton_, editButton_, templateButton_, printButton_}) makeEnterClick(*button);
     dateList_->installEventFilter(new EnterMovesFocus(*dateList_, *content_));
 
-    fillDateList();
+    if (!fillDateList()) {
+        closeViewer();
+        return;
+    }
     showContent();
     // Cases of this patient added, changed or deleted elsewhere: read everything again.
     follower_.follow(records_.events, &RecordEvents::casesChanged, this, [this] {
-        fillDateList();
-        showContent();
+        if (fillDateList()) showContent();
     });
 
     placeWindow(*this, QSize(1380, 720));
     opening_ = false;
 }
 
-void CaseViewWindow::fillDateList() {
-    const QList<PatientVisit> visits = records_.store().patientVisits(medicalRecordId_).valueOr({});
+bool CaseViewWindow::fillDateList() {
+    const StoreResult<QList<PatientVisit>> read = records_.store().patientVisits(medicalRecordId_);
+    // The server cannot be reached: the dates shown stay, and the user is told they may be old.
+    if (!read && toldServerUnreachable(read.failureKind())) return false;
+    const QList<PatientVisit> visits = read.valueOr({});
     QSignalBlocker blocker(dateList_);
     dateList_->clear();
     dateList_->addItem(allVisitsItem);
@@ -130,6 +136,7 @@ void CaseViewWindow::fillDateList() {
         visitKeys_.append(visit.key);
         dateList_->addItem(dateTimeText(visit.visitDate));
     }
+    return true;
 }
 
 void CaseViewWindow::showContent() {
@@ -148,6 +155,7 @@ void CaseViewWindow::showSingleVisit(int item) {
     const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     if (!patient) {
         qWarning().noquote() << patient.error();
+        if (toldServerUnreachable(patient.failureKind())) return;
         showError(QStringLiteral("未找到个人数据！"), QStringLiteral("错误"));
         endProgram(1);
         return;
@@ -166,13 +174,16 @@ void CaseViewWindow::showAllVisits() {
     const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
     if (!patient) {
         qWarning().noquote() << patient.error();
+        if (toldServerUnreachable(patient.failureKind())) return;
         showError(QStringLiteral("11未找到个人数据！"), QStringLiteral("错误"));
         closeViewer();
         return;
     }
     const QString clinic = records_.settings().read(settingkeys::clinicSection, settingkeys::clinicShortName);
     QString text = composePatientHeading(clinic, *patient, false);
-    for (const CaseRecord& visit : records_.store().patientCases(medicalRecordId_).valueOr({})) {
+    const StoreResult<QList<CaseRecord>> cases = records_.store().patientCases(medicalRecordId_);
+    if (!cases && toldServerUnreachable(cases.failureKind())) return;
+    for (const CaseRecord& visit : cases.valueOr({})) {
         text += composeCaseBlock(visit);
     }
     setContent(text);

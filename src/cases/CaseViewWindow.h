@@ -34,7 +34,8 @@ public:
     qint64 selectedCaseKey() const { return selectedCaseKey_; }
 
 private:
-    void fillDateList();
+    // False, with the user told, when the server cannot be reached; the list then stays.
+    bool fillDateList();
     void showContent();
     void showSingleVisit(int item);
     void showAllVisits();

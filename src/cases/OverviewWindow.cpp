@@ -7,6 +7,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,11 @@ OverviewWindow::OverviewWindow(ClinicRecords& records, QWidget* parent) : QDialo
 
     const QString clinicBlock = overviewClinicBlock(records.settings());
     const StoreResult<RecordCounts> counts = records.store().countRecords();
+    if (!counts && toldServerUnreachable(counts.failureKind())) {
+        closedWhileOpening_ = true;
+        reject();
+        return;
+    }
     // A table that cannot be read counts as empty, as a count that finds no record would.
     if (!counts || counts->patients == 0) {
         showInformation(QStringLiteral("未添加患者，查看功能暂不可用。"), QStringLiteral("提示"));

@@ -10,6 +10,7 @@
 #include "ui/GbkInputLimit.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WholeTextWidth.h"
 
@@ -120,7 +121,10 @@ void DoctorWindow::buildControls() {
 }
 
 void DoctorWindow::reloadList() {
-    const std::vector<DoctorRow> rows = records_.store().doctorRows().valueOr({});
+    const StoreResult<std::vector<DoctorRow>> read = records_.store().doctorRows();
+    // The server cannot be reached: the list shown stays, and the user is told.
+    if (!read && toldServerUnreachable(read.failureKind())) return;
+    const std::vector<DoctorRow> rows = read.valueOr({});
     list_->clearContents();
     list_->setRowCount(static_cast<int>(rows.size()));
     keys_.clear();
@@ -201,7 +205,9 @@ void DoctorWindow::deleteDoctor() {
 }
 
 void DoctorWindow::reject() {
-    if (records_.store().doctorCount().valueOr(0) > 0) {
+    // Doctors there may be, on a server that cannot be reached now: the window just closes.
+    const StoreResult<int> doctors = records_.store().doctorCount();
+    if (doctors.valueOr(0) > 0 || (!doctors && doctors.failureKind() == StoreFailure::Unreachable)) {
         QDialog::reject();
         return;
     }

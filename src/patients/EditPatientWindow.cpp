@@ -9,6 +9,7 @@
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -48,6 +49,7 @@ EditPatientWindow::EditPatientWindow(ClinicRecords& records, const QString& medi
     const StoreResult<Patient> stored = records_.store().findPatientForEditing(medicalRecordId_);
     if (!stored) {
         qWarning().noquote() << stored.error();
+        if (toldServerUnreachable(stored.failureKind())) return;
         showError(QStringLiteral("无法跳到记录号。"));
         endProgram(0);
         return;

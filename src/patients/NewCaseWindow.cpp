@@ -9,6 +9,7 @@
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -71,7 +72,11 @@ void NewCaseWindow::prepareLists() {
                          static_cast<QWidget*>(patient_.occupation)}) {
         applySharedEditFormat(*box);
     }
-    if (!fillDoctorList(*case_.doctor, records_)) {
+    if (const StoreStatus filled = fillDoctorList(*case_.doctor, records_); !filled) {
+        if (toldServerUnreachable(filled.failureKind())) {
+            reject();
+            return;
+        }
         showError(QStringLiteral("医师表打开失败。"));
         endProgram(0);
         return;

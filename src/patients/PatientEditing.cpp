@@ -8,6 +8,7 @@
 #include "records/ClinicRecords.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 
 #include <QDebug>
 #include <QAbstractItemView>
@@ -80,6 +81,7 @@ void deleteSelectedPatient(ClinicRecords& records, QAbstractItemView* list) {
 void openNewCaseWindow(ClinicRecords& records) {
     if (const StoreResult<std::int64_t> readable = records.store().patientCount(); !readable) {
         qWarning().noquote() << readable.error();
+        if (toldServerUnreachable(readable.failureKind())) return;
         showError(QStringLiteral("数据表1打开失败。"), QStringLiteral("信息："));
         endProgram(0);
         return;

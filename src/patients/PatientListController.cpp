@@ -10,6 +10,7 @@
 #include "records/PatientStore.h"
 #include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
+#include "ui/UnreachableServer.h"
 
 #include <QDebug>
 #include <QAction>
@@ -55,17 +56,18 @@ void PatientListController::holdSearchIndexBuild(bool held) {
 }
 
 void PatientListController::loadPatientPage(bool clearFirst) {
-    if (clearFirst) {
-        model_->clear();
-        next_ = 1;
-    }
     RecordStore& store = records_.store();
-    StoreResult<PatientListRows> rows = store.nextPatientPage(next_);
+    // The list is emptied only once the first page has arrived, so that an unreachable server
+    // leaves it as it was.
+    int next = clearFirst ? 1 : next_;
+    StoreResult<PatientListRows> rows = store.nextPatientPage(next);
     if (!rows) {
         qWarning().noquote() << rows.error();
-        reportPatientTableError();
+        if (!toldServerUnreachable(rows.failureKind())) reportPatientTableError();
         return;
     }
+    if (clearFirst) model_->clear();
+    next_ = next;
     model_->appendRows(std::move(*rows), store.patientRowReader());
 }
 
@@ -148,6 +150,10 @@ void PatientListController::search() {
     if (mode != PatientSearchMode::Exact) searchIndexBuild_->resume();
     if (!rows) {
         qWarning().noquote() << rows.error();
+        if (toldServerUnreachable(rows.failureKind())) {
+            searchBox_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         reportPatientTableError();
         return;
     }

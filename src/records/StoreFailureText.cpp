@@ -14,6 +14,8 @@ QString storeFailureText(StoreFailure kind, bool deleting) {
                             : QStringLiteral("与服务器的连接中断，本次内容没有保存。请在连接恢复后重新保存。");
         case StoreFailure::OutcomeUnknown:
             return QStringLiteral("与服务器的连接中断，无法确认本次操作是否完成。请在连接恢复后查看该记录。");
+        case StoreFailure::Unreachable:
+            return QStringLiteral("与服务器的连接中断，没有读到最新数据。程序会自动重新连接，请稍后再试。");
         case StoreFailure::Failed:
         case StoreFailure::NotFound:
             break;

@@ -14,8 +14,10 @@ using RecordKey = std::int64_t;
 // Why an operation failed: the record it names is not there, or the store could not do it. A
 // store shared by several workstations adds: another workstation changed or deleted the record
 // since it was read (nothing was written), the connection broke before the change was stored
-// (nothing was written), or broke while it was being committed and could not be asked again.
-enum class StoreFailure { Failed, NotFound, ChangedElsewhere, DeletedElsewhere, NotStored, OutcomeUnknown };
+// (nothing was written), or broke while it was being committed and could not be asked again;
+// and a read that found the server unreachable (what the windows show is not fresh).
+enum class StoreFailure { Failed, NotFound, ChangedElsewhere, DeletedElsewhere, NotStored, OutcomeUnknown,
+                          Unreachable };
 
 // What a store operation gives back: its value, or on failure the store's own text of what went
 // wrong (for the log; the windows show their own messages).

@@ -51,6 +51,13 @@ std::optional<std::int64_t> latestChange(PgConnection& connection) {
     return result.number(0, 1);
 }
 
+std::optional<QString> storeGeneration(PgConnection& connection) {
+    // A restore swaps in a database made afresh, with an oid of its own.
+    const PgResult result = connection.exec("SELECT oid::text FROM pg_database WHERE datname = current_database()");
+    if (!result.ok() || result.rows() != 1) return std::nullopt;
+    return result.text(0, 0);
+}
+
 ChangeWatcher::ChangeWatcher(std::unique_ptr<PgConnection> connection, std::int64_t lastChange, QObject* parent)
     : QObject(parent), connection_(std::move(connection)), lastChange_(lastChange) {
     reconnectTimer_ = new QTimer(this);

@@ -31,6 +31,10 @@ std::optional<ChangeSet> readChangesSince(PgConnection& connection, std::int64_t
 // The newest change number on the server: taken before a program reads what it shows, it is where
 // the program's catch-up starts.
 std::optional<std::int64_t> latestChange(PgConnection& connection);
+// Which database holds the records: a restore puts another one in their place, whose rows and
+// change numbers do not follow on from what a workstation has seen, so the workstation reads
+// everything again when this changes. Nullopt when the server cannot be read.
+std::optional<QString> storeGeneration(PgConnection& connection);
 
 // Watches the server for changes made by any workstation. A notification only wakes it; it then
 // reads the changes after the last one it saw. After a lost connection it reconnects by itself and
@@ -46,6 +50,8 @@ public:
     bool connected() const;
     // Reads the changes now (also what a notification starts).
     void catchUp();
+    // Goes on from that change number (after the store read everything again).
+    void restartFrom(std::int64_t lastChange) { lastChange_ = lastChange; }
 
 Q_SIGNALS:
     void changed(const qarn::ChangeSet& changes);

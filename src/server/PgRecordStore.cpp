@@ -8,6 +8,7 @@
 #include "server/ServerSchema.h"
 #include "server/PgConnection.h"
 #include "server/PgStoreArchives.h"
+#include "server/ReadFailure.h"
 #include "server/ServerLists.h"
 #include "server/ServerPatientSearch.h"
 #include "server/ServerRecords.h"
@@ -24,7 +25,7 @@ namespace {
 
 template <typename T>
 StoreResult<T> failure(PgConnection& connection) {
-    return StoreResult<T>::failed(connection.lastError());
+    return readFailure<T>(connection);
 }
 
 // Why a write failed, as far as the user must know it: a broken connection says whether anything
@@ -103,13 +104,19 @@ StoreStatus PgRecordStore::createMissingTables() {
     const QString error = createServerSchema(*connection_);
     if (!error.isEmpty()) return StoreStatus::failed(error);
     // Everything read from here on is at least this fresh; the catch-up starts after it.
+    const std::optional<QString> generation = storeGeneration(*connection_);
     const std::optional<std::int64_t> latest = latestChange(*connection_);
-    if (!latest) return StoreStatus::failed(connection_->lastError());
+    if (!generation || !latest) return StoreStatus::failed(connection_->lastError());
+    generation_ = *generation;
     lastChange_ = *latest;
     if (events_ && !watcher_) {
         watcher_ = std::make_unique<ChangeWatcher>(connection_->duplicate(), lastChange_);
         QObject::connect(watcher_.get(), &ChangeWatcher::changed, events_, [this](const ChangeSet&) {
             checkForOutsideChanges();
+        });
+        // Back after a lost connection: catch up, and notice a restore (which cuts every connection).
+        QObject::connect(watcher_.get(), &ChangeWatcher::connectionChanged, events_, [this](bool connected) {
+            if (connected) checkForOutsideChanges();
         });
     }
     return StoreStatus::done();
@@ -126,12 +133,50 @@ void PgRecordStore::close() {
 }
 
 void PgRecordStore::checkForOutsideChanges() {
-    if (!connection_->isOpen() && !connection_->reconnect()) return;
+    // A connection the server ended shows only when used; then one new connection is tried at once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connection_->isOpen() && !connection_->reconnect()) return;
+        if (catchUp() || connection_->isOpen()) return;
+    }
+}
+
+bool PgRecordStore::catchUp() {
+    const std::optional<QString> generation = storeGeneration(*connection_);
+    if (!generation) return false;
+    if (*generation != generation_) return startAfresh(*generation);
     const std::optional<ChangeSet> changes = readChangesSince(*connection_, lastChange_);
-    if (!changes || changes->empty()) return;
+    if (!changes) return false;
+    if (changes->empty()) return true;
     if (searchIndex_) searchIndex_->takeChanges(*changes, lastChange_);
     lastChange_ = changes->lastChange;
     announce(*changes);
+    return true;
+}
+
+bool PgRecordStore::startAfresh(const QString& generation) {
+    const std::optional<std::int64_t> latest = latestChange(*connection_);
+    if (!latest) return false;
+    qWarning().noquote() << "the records on the server were replaced (database" << generation_ << "->" << generation
+                         << "); reading everything again";
+    generation_ = generation;
+    lastChange_ = *latest;
+    // Versions read before belong to other rows; an edit window's version stays, so that its save
+    // is checked against the restored record.
+    patientVersions_.clear();
+    caseVersions_.clear();
+    if (searchIndex_) {
+        searchIndex_ = std::make_unique<ServerSearchIndex>(*connection_);
+        searchIndex_->prepare();
+    }
+    if (watcher_) watcher_->restartFrom(lastChange_);
+    if (events_) {
+        Q_EMIT events_->patientsChanged();
+        Q_EMIT events_->casesChanged();
+        Q_EMIT events_->doctorsChanged();
+        Q_EMIT events_->phrasesChanged();
+        Q_EMIT events_->templatesChanged();
+    }
+    return true;
 }
 
 void PgRecordStore::announce(const ChangeSet& changes) {
@@ -412,7 +457,7 @@ StoreResult<std::optional<CaseRecord>> PgRecordStore::lastAddedCase(const QStrin
     if (!result.ok()) return failure<std::optional<CaseRecord>>(*connection_);
     if (result.rows() == 0) return std::optional<CaseRecord>();
     const StoreResult<CaseRecord> found = findCase(result.number(0, 0));
-    if (!found) return StoreResult<std::optional<CaseRecord>>::failed(found.error());
+    if (!found) return StoreResult<std::optional<CaseRecord>>::failed(found.error(), found.failureKind());
     return std::optional<CaseRecord>(*found);
 }
 
@@ -518,7 +563,7 @@ StoreResult<RecordCounts> PgRecordStore::countRecords() {
 
 StoreResult<std::vector<DoctorRow>> PgRecordStore::doctorRows() {
     const auto rows = server::doctorRows(*connection_);
-    if (!rows) return StoreResult<std::vector<DoctorRow>>::failed(rows.error());
+    if (!rows) return StoreResult<std::vector<DoctorRow>>::failed(rows.error(), rows.failureKind());
     std::vector<DoctorRow> doctors;
     for (const auto& [key, columns] : *rows) doctors.push_back({key, columns});
     return doctors;
@@ -526,7 +571,7 @@ StoreResult<std::vector<DoctorRow>> PgRecordStore::doctorRows() {
 
 StoreResult<QStringList> PgRecordStore::doctorNames() {
     const auto rows = server::doctorRows(*connection_);
-    if (!rows) return StoreResult<QStringList>::failed(rows.error());
+    if (!rows) return StoreResult<QStringList>::failed(rows.error(), rows.failureKind());
     QStringList names;
     for (const auto& row : *rows) names << row.second.value(0);
     return names;
@@ -534,7 +579,7 @@ StoreResult<QStringList> PgRecordStore::doctorNames() {
 
 StoreResult<int> PgRecordStore::doctorCount() {
     const auto count = server::rowCount(*connection_, QStringLiteral("doctors"));
-    if (!count) return StoreResult<int>::failed(count.error());
+    if (!count) return StoreResult<int>::failed(count.error(), count.failureKind());
     return static_cast<int>(*count);
 }
 
@@ -580,7 +625,7 @@ PhraseClearing PgRecordStore::clearAllPhrases() {
 
 StoreResult<int> PgRecordStore::templateCount() {
     const auto count = server::rowCount(*connection_, QStringLiteral("case_templates"));
-    if (!count) return StoreResult<int>::failed(count.error());
+    if (!count) return StoreResult<int>::failed(count.error(), count.failureKind());
     return static_cast<int>(*count);
 }
 

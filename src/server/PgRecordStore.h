@@ -106,6 +106,11 @@ public:
     CopyResult importTemplates(TemplateImportFile& file, const CopyProgress& progress) override;
 
 private:
+    // Reads what changed since the last look; false when the server could not be read.
+    bool catchUp();
+    // The records were replaced by a restore: forgets the old position and reads everything again,
+    // as at start.
+    bool startAfresh(const QString& generation);
     void announce(const ChangeSet& changes);
     // A write's result, after its change (and any other workstation's) was announced.
     template <typename Result>
@@ -128,6 +133,8 @@ private:
     // The fuzzy searches' texts in memory, while the patient list wants them.
     std::unique_ptr<ServerSearchIndex> searchIndex_;
     std::int64_t lastChange_ = 0;
+    // The database the records were last read from (storeGeneration).
+    QString generation_;
     std::map<RecordKey, std::int64_t> patientVersions_;
     std::map<RecordKey, std::int64_t> caseVersions_;
     // What an edit window opened: the patient (by case-record number) and the case, with the

@@ -120,6 +120,33 @@ bool countsMatch(PgConnection& restored, const std::map<QString, qint64>& expect
     return true;
 }
 
+// The restored records go on numbering above every number given out before, in the old records
+// or in the archive's, both the change numbers and the rows' ids: the workstations still hold
+// numbers of the old records, their catch-ups must not miss a change made after the restore, and
+// an edit window opened before it must not reach another record that took its old id.
+bool continueSequences(const ServerAddress& old, const ServerAddress& restored, QString& error) {
+    PgConnection oldRecords;
+    const PgResult oldLast =
+        oldRecords.open(old) ? oldRecords.exec("SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = "
+                                               "'public' AND last_value IS NOT NULL")
+                             : PgResult();
+    if (!oldLast.ok()) {
+        error = oldRecords.lastError();
+        return false;
+    }
+    PgConnection restoredRecords;
+    bool ok = restoredRecords.open(restored);
+    for (int row = 0; ok && row < oldLast.rows(); ++row) {
+        ok = restoredRecords.run(
+            "SELECT setval(format('public.%I', $1::text)::regclass, GREATEST($2::bigint, COALESCE((SELECT last_value "
+            "FROM pg_sequences WHERE schemaname = 'public' AND sequencename = $1), 0))) "
+            "WHERE to_regclass(format('public.%I', $1::text)) IS NOT NULL",
+            PgParams().add(oldLast.text(row, 0)).add(oldLast.number(row, 1)));
+    }
+    if (!ok) error = restoredRecords.lastError();
+    return ok;
+}
+
 }  // namespace
 
 QString serverArchiveFilePath(const QString& backupDir, const QString& dateTimeText) {
@@ -214,6 +241,11 @@ ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QSt
         const QString text = maintenance.lastError();
         dropFresh();
         return failure(text);
+    }
+    if (!continueSequences(withDatabase(address, old), withDatabase(address, fresh), error)) {
+        runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {old, address.database});
+        dropFresh();
+        return failure(error);
     }
     if (!runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {fresh, address.database})) {
         const QString text = maintenance.lastError();

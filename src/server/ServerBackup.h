@@ -25,8 +25,9 @@ std::map<QString, qint64> archiveRowCounts(const QString& archiveFile, QString& 
 
 // Loads the archive into a fresh database beside the clinic's, checks that every table holds the
 // archive's number of rows, then puts it in the clinic's database's place. All or nothing: on any
-// failure the clinic's database is left as it was. The programs connected to the database are
-// disconnected for the swap; they reconnect by themselves.
+// failure the clinic's database is left as it was. Its change numbers and row ids go on above the
+// old database's. The programs connected to the database are disconnected for the swap; they
+// reconnect by themselves, find another database (storeGeneration) and read everything again.
 ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QString& archiveFile);
 
 }  // namespace qarn

@@ -2,6 +2,7 @@
 
 #include "datastore/TableCursor.h"
 #include "server/PgConnection.h"
+#include "server/ReadFailure.h"
 #include "text/PersonTexts.h"
 
 namespace qarn::server {
@@ -15,7 +16,7 @@ QByteArray sqlWithTable(const char* pattern, const QString& table) {
 
 template <typename T>
 StoreResult<T> failure(PgConnection& connection) {
-    return StoreResult<T>::failed(connection.lastError());
+    return readFailure<T>(connection);
 }
 
 std::optional<QString> phraseTable(int category) {

@@ -2,6 +2,7 @@
 
 #include "records/PatientSearchGroups.h"
 #include "server/PgConnection.h"
+#include "server/ReadFailure.h"
 #include "server/ServerSearchIndex.h"
 #include "text/PinyinForms.h"
 
@@ -59,12 +60,12 @@ StoreResult<PatientListRows> fuzzySearchPatients(PgConnection& connection, Serve
     PatientListRows rows;
     if (text.isEmpty()) return rows;
     std::optional<std::vector<std::int64_t>> found = containing(connection, index, text, mode);
-    if (!found) return StoreResult<PatientListRows>::failed(connection.lastError());
+    if (!found) return readFailure<PatientListRows>(connection);
     const std::optional<PinyinQuery> query =
         mode == PatientSearchMode::NameOrPhone ? PinyinQuery::fromText(text) : std::nullopt;
     if (query) {
         const std::optional<std::vector<std::int64_t>> named = byPinyin(connection, index, *query);
-        if (!named) return StoreResult<PatientListRows>::failed(connection.lastError());
+        if (!named) return readFailure<PatientListRows>(connection);
         std::vector<std::int64_t> both;
         both.reserve(found->size() + named->size());
         std::set_union(found->begin(), found->end(), named->begin(), named->end(), std::back_inserter(both));

@@ -213,15 +213,15 @@ void prepareVisitTime(const CaseControls& c, const QDateTime& now) {
     c.minute->setCurrentIndex(now.time().minute());
 }
 
-bool fillDoctorList(QComboBox& doctors, ClinicRecords& records) {
+StoreStatus fillDoctorList(QComboBox& doctors, ClinicRecords& records) {
     const StoreResult<QStringList> names = records.store().doctorNames();
     if (!names) {
         qWarning().noquote() << names.error();
-        return false;
+        return StoreStatus::failed(names.error(), names.failureKind());
     }
     doctors.addItems(*names);
     doctors.setCurrentIndex(doctors.count() > 0 ? 0 : -1);
-    return true;
+    return StoreStatus::done();
 }
 
 void applyPrintButtonSetting(const CaseControls& c, QPushButton& printReport, QPushButton& printDisposal,

@@ -2,6 +2,7 @@
 
 #include "records/CaseRecord.h"
 #include "records/Patient.h"
+#include "records/StoreResult.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -64,8 +65,8 @@ CaseTexts caseTextsOf(const CaseControls& controls);
 void showCaseTexts(const CaseControls& controls, const CaseTexts& texts);
 // Today's date in the date box, the hour and minute lists filled with now selected.
 void prepareVisitTime(const CaseControls& controls, const QDateTime& now);
-// The doctors' names in record order, the first selected; false when `doctors` cannot be opened.
-bool fillDoctorList(QComboBox& doctors, ClinicRecords& records);
+// The doctors' names in record order, the first selected; fails when `doctors` cannot be read.
+StoreStatus fillDoctorList(QComboBox& doctors, ClinicRecords& records);
 // Shows or hides the two print buttons and the department box by the print setting; when
 // shown, the department box starts with the department used last.
 void applyPrintButtonSetting(const CaseControls& controls, QPushButton& printReport, QPushButton& printDisposal,

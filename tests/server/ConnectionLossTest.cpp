@@ -1,9 +1,11 @@
 #include "records/RecordStore.h"
+#include "records/StoreFailureText.h"
 #include "server/PgConnection.h"
 #include "server/PgRecordStore.h"
 #include "server/ServerSchema.h"
 #include "support/SamplePatient.h"
 #include "support/ServerDatabase.h"
+#include "support/WaitFor.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -63,6 +66,9 @@ public:
     }
     QString folder() const { return folder_.path(); }
     void cutAtNextCommit(Cut cut) { cut_ = cut; }
+    // Every connection through the relay breaks and new ones are refused, as when the server is
+    // stopped, until it comes back.
+    void setServerDown(bool down) { down_ = down; }
     bool cutHappened() const { return cut_ == Cut::None; }
 
 private:
@@ -70,6 +76,10 @@ private:
         while (!stopping_) {
             const int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) return;
+            if (down_) {
+                ::close(client);
+                continue;
+            }
             const int server = unixSocket(serverPath_, false);
             if (server < 0) {
                 ::close(client);
@@ -84,7 +94,9 @@ private:
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         char buffer[65536];
         while (!stopping_) {
-            if (::poll(fds, 2, 100) <= 0) continue;
+            const int ready = ::poll(fds, 2, 100);
+            if (down_) break;
+            if (ready <= 0) continue;
             if (fds[0].revents) {
                 const ssize_t n = ::read(client, buffer, sizeof(buffer));
                 if (n <= 0) break;
@@ -114,6 +126,7 @@ private:
     std::string serverPath_;
     int listener_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> down_{false};
     std::atomic<Cut> cut_{Cut::None};
     std::thread accepting_;
     std::mutex mutex_;
@@ -181,6 +194,48 @@ TEST_F(ConnectionLossTest, SaveBrokenAtCommitSaysWhetherItWasStored) {
     again.texts[diagnosisText] = QStringLiteral("连接恢复后保存");
     EXPECT_TRUE(store->editCase(key, again));
     EXPECT_EQ(storedDiagnosis(), QStringLiteral("连接恢复后保存"));
+}
+
+// While the server cannot be reached, every read says so (the windows then keep what they show and
+// tell the user); once it answers again the store reconnects by itself and is up to date.
+TEST_F(ConnectionLossTest, ReadsWhileTheServerIsDownSaySoAndTheStoreRecovers) {
+    ASSERT_TRUE(test::waitFor([&] { return store->prepareFuzzySearchStep(15); }, 20000));
+    relay->setServerDown(true);
+    const struct {
+        const char* read;
+        std::function<StoreFailure()> failure;
+    } reads[] = {
+        {"list page", [&] { int next = 1; return store->nextPatientPage(next).failureKind(); }},
+        {"exact search", [&] { return store->searchPatients(QStringLiteral("13800001111"), PatientSearchMode::Exact).failureKind(); }},
+        {"fuzzy search", [&] { return store->searchPatients(QStringLiteral("张"), PatientSearchMode::NameOrPhone).failureKind(); }},
+        {"patient", [&] { return store->findPatient(number).failureKind(); }},
+        {"visits", [&] { return store->patientVisits(number).failureKind(); }},
+        {"case", [&] { return store->findCase(key).failureKind(); }},
+        {"counts", [&] { return store->countRecords().failureKind(); }},
+        {"doctors", [&] { return store->doctorRows().failureKind(); }},
+        {"doctor count", [&] { return store->doctorCount().failureKind(); }},
+        {"phrases", [&] { return store->phraseRows(1).failureKind(); }},
+        {"templates", [&] { return store->templateRows(1, 20).failureKind(); }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.read);
+        EXPECT_EQ(read.failure(), StoreFailure::Unreachable);
+    }
+    EXPECT_FALSE(storeFailureText(StoreFailure::Unreachable).isEmpty());
+
+    Patient meanwhile = test::samplePatient();
+    meanwhile.medicalRecordId = QStringLiteral("MEANWHILE");
+    meanwhile.name = QStringLiteral("断线时挂号");
+    CaseRecord visit = test::sampleVisit();
+    visit.medicalRecordId = meanwhile.medicalRecordId;
+    ASSERT_TRUE(other->addPatientWithFirstCase(meanwhile, visit).ok());
+    relay->setServerDown(false);
+    // Reconnecting is tried at most once a second.
+    QThread::msleep(1100);
+    const auto rows = store->searchPatients(QStringLiteral("断线"), PatientSearchMode::NameOrPhone);
+    ASSERT_TRUE(rows) << rows.error().toStdString();
+    ASSERT_EQ(rows->rowids.size(), 1u);
+    EXPECT_EQ(store->patientRowReader()(rows->rowids.front())->medicalRecordId, QStringLiteral("MEANWHILE"));
 }
 
 // The server ends the connection while a new patient is half written: nothing of it is stored,

@@ -1,9 +1,12 @@
+#include "records/RecordEvents.h"
 #include "server/PgConnection.h"
+#include "server/PgRecordStore.h"
 #include "server/ServerBackup.h"
 #include "server/ServerRecords.h"
 #include "server/ServerSchema.h"
 #include "support/SamplePatient.h"
 #include "support/ServerDatabase.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,9 +26,10 @@ protected:
         archive = serverArchiveFilePath(folder.path(), QStringLiteral("2024年3月5日14时30分15秒"));
     }
 
-    static void addPatient(PgConnection& connection, const QString& number) {
+    static void addPatient(PgConnection& connection, const QString& number, const QString& name = {}) {
         Patient patient = test::samplePatient();
         patient.medicalRecordId = number;
+        if (!name.isEmpty()) patient.name = name;
         patient.address = QStringLiteral("路\t1号\n二楼\\");
         CaseRecord visit = test::sampleVisit();
         visit.medicalRecordId = number;
@@ -66,6 +70,63 @@ TEST_F(ServerBackupTest, RestoreBringsBackTheDumpedRecordsAndTheWorkstationsReco
     // New rows continue the change numbers and keys where the archive left them.
     addPatient(*workstation, QStringLiteral("R4"));
     EXPECT_EQ(patients(), 3);
+}
+
+QString numberOf(RecordStore& store, std::int64_t key) {
+    const std::optional<PatientRow> row = store.patientRowReader()(key);
+    return row ? row->medicalRecordId : QStringLiteral("gone");
+}
+
+// The case-record numbers of a workstation's list and of its fuzzy search for a text.
+QStringList listed(RecordStore& store) {
+    QStringList numbers;
+    int next = 1;
+    const auto page = store.nextPatientPage(next);
+    for (std::int64_t key : page.valueOr({}).rowids) numbers << numberOf(store, key);
+    return numbers;
+}
+
+QStringList found(RecordStore& store, const QString& text) {
+    QStringList numbers;
+    const auto rows = store.searchPatients(text, PatientSearchMode::NameOrPhone);
+    for (std::int64_t key : rows.valueOr({}).rowids) numbers << numberOf(store, key);
+    return numbers;
+}
+
+// Workstation A restores an archive; workstation B, with its list and search index read before,
+// notices by itself and reads everything again, and later changes reach it as before.
+TEST_F(ServerBackupTest, RestoreOnOneWorkstationIsSeenByTheOthers) {
+    auto workstationA = database.connect();
+    addPatient(*workstationA, QStringLiteral("ARCH"), QStringLiteral("存档病人"));
+    ASSERT_TRUE(dumpServerDatabase(database.address(), archive).ok);
+    ASSERT_TRUE(workstationA->run("DELETE FROM patient_info WHERE medical_record_id = 'ARCH'"));
+    addPatient(*workstationA, QStringLiteral("BEFORE"), QStringLiteral("恢复前病人"));
+
+    RecordEvents events;
+    int patientsReloaded = 0;
+    QObject::connect(&events, &RecordEvents::patientsChanged, [&] { ++patientsReloaded; });
+    PgRecordStore workstationB(database.connect(), &events);
+    ASSERT_TRUE(workstationB.createMissingTables());
+    ASSERT_TRUE(test::waitFor([&] { return workstationB.prepareFuzzySearchStep(15); }, 20000));
+    EXPECT_EQ(listed(workstationB), (QStringList{"R1", "R2", "BEFORE"}));
+    EXPECT_EQ(found(workstationB, QStringLiteral("恢复前")), QStringList{"BEFORE"});
+
+    const ServerBackupResult restored = restoreServerDatabase(database.address(), archive);
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+    // B's change watcher reconnects within a second, and the store finds other records.
+    ASSERT_TRUE(test::waitFor([&] { return patientsReloaded > 0; }, 5000));
+    EXPECT_EQ(listed(workstationB), (QStringList{"R1", "R2", "ARCH"}));
+    EXPECT_EQ(found(workstationB, QStringLiteral("恢复前")), QStringList());
+    EXPECT_EQ(found(workstationB, QStringLiteral("存档")), QStringList{"ARCH"});
+
+    // A patient added after the restore is numbered past everything B saw, and B catches up with it.
+    ASSERT_TRUE(workstationA->reconnect());
+    addPatient(*workstationA, QStringLiteral("AFTER"), QStringLiteral("恢复后病人"));
+    patientsReloaded = 0;
+    ASSERT_TRUE(test::waitFor([&] { return patientsReloaded > 0; }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return workstationB.prepareFuzzySearchStep(15); }, 20000));
+    EXPECT_EQ(found(workstationB, QStringLiteral("恢复后")), QStringList{"AFTER"});
+    EXPECT_EQ(listed(workstationB), (QStringList{"R1", "R2", "ARCH", "AFTER"}));
 }
 
 TEST_F(ServerBackupTest, DamagedArchiveLeavesTheDatabaseAsItWas) {
