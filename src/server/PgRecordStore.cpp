@@ -289,7 +289,7 @@ void PgRecordStore::releaseFuzzySearch() {
 StoreResult<Patient> PgRecordStore::findPatient(const QString& medicalRecordId) {
     const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);
     if (!found) {
-        if (!connection_->isOpen()) return failure<Patient>(*connection_);
+        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<Patient>(*connection_);
         return StoreResult<Patient>::failed(QStringLiteral("no patient %1").arg(medicalRecordId));
     }
     patientVersions_[found->stamp.id] = found->stamp.rowVersion;
@@ -409,7 +409,7 @@ StoreResult<QList<CaseRecord>> PgRecordStore::patientCases(const QString& medica
 StoreResult<CaseRecord> PgRecordStore::findCase(RecordKey key) {
     const std::optional<StoredCase> found = server::caseById(*connection_, key);
     if (!found) {
-        if (!connection_->isOpen()) return failure<CaseRecord>(*connection_);
+        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<CaseRecord>(*connection_);
         return StoreResult<CaseRecord>::failed(QStringLiteral("no case %1").arg(key));
     }
     caseVersions_[key] = found->stamp.rowVersion;
@@ -420,11 +420,11 @@ StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName,
                                                  RecordKey caseKey) {
     const std::optional<StoredPatient> patient = server::findPatient(*connection_, medicalRecordId);
     if (!patient) {
-        if (!connection_->isOpen()) return failure<QString>(*connection_);
+        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<QString>(*connection_);
         return StoreResult<QString>::failed(QStringLiteral("no patient ") + medicalRecordId, StoreFailure::NotFound);
     }
     const std::optional<StoredCase> visit = server::caseById(*connection_, caseKey);
-    if (!visit && !connection_->isOpen()) return failure<QString>(*connection_);
+    if (!visit && readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<QString>(*connection_);
     // The server keeps every age as a number (a missing one as 0).
     return composeCaseInfoText(clinicShortName, patient->patient, QString::number(patient->patient.age),
                                visit ? std::optional<CaseRecord>(visit->record) : std::nullopt,
@@ -434,7 +434,7 @@ StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName,
 StoreResult<Patient> PgRecordStore::findPatientForEditing(const QString& medicalRecordId) {
     const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);
     if (!found) {
-        if (!connection_->isOpen()) return failure<Patient>(*connection_);
+        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<Patient>(*connection_);
         return StoreResult<Patient>::failed(QStringLiteral("no patient %1").arg(medicalRecordId), StoreFailure::NotFound);
     }
     editedPatients_[medicalRecordId] = found->stamp.rowVersion;
@@ -444,7 +444,7 @@ StoreResult<Patient> PgRecordStore::findPatientForEditing(const QString& medical
 StoreResult<CaseRecord> PgRecordStore::findCaseForEditing(RecordKey key) {
     const std::optional<StoredCase> found = server::caseById(*connection_, key);
     if (!found) {
-        if (!connection_->isOpen()) return failure<CaseRecord>(*connection_);
+        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<CaseRecord>(*connection_);
         return StoreResult<CaseRecord>::failed(QStringLiteral("no case %1").arg(key), StoreFailure::NotFound);
     }
     editedCases_[key] = found->stamp.rowVersion;

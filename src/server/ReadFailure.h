@@ -5,14 +5,12 @@
 
 namespace qarn {
 
-// A read that failed: Unreachable when the connection to the server is gone, so that the windows
+// Why a read failed: Unreachable when the connection to the server is gone, so that the windows
 // tell the user and go on rather than treat it as broken data.
-inline StoreFailure readFailureKind(const PgConnection& connection) {
-    return connection.isOpen() ? StoreFailure::Failed : StoreFailure::Unreachable;
-}
+StoreFailure readFailureKind(PgConnection& connection);
 
 template <typename T>
-StoreResult<T> readFailure(const PgConnection& connection) {
+StoreResult<T> readFailure(PgConnection& connection) {
     return StoreResult<T>::failed(connection.lastError(), readFailureKind(connection));
 }
 
