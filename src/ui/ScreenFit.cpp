@@ -1,7 +1,9 @@
 #include "ui/ScreenFit.h"
 
+#include "ui/NarrowArrangements.h"
 #include "ui/ScaleGeometry.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMargins>
@@ -9,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace qarn {
 namespace {
@@ -40,6 +43,18 @@ bool fitsInto(const QSize& size, const QSize& room) {
     return size.width() <= room.width() && size.height() <= room.height();
 }
 
+// Scrolls the whole control into view, not only its text cursor as QScrollArea::ensureWidgetVisible
+// does for a text box; a control larger than the area shows its top left part.
+void showWhole(QScrollArea& scroll, QWidget& control) {
+    const QRect rect(control.mapTo(scroll.widget(), QPoint(0, 0)), control.size());
+    constexpr int margin = 8;
+    const QSize view = scroll.viewport()->size();
+    const int xMargin = std::min(rect.width() / 2 + margin, view.width() / 2);
+    const int yMargin = std::min(rect.height() / 2 + margin, view.height() / 2);
+    scroll.ensureVisible(rect.left() + std::min(rect.width() / 2, xMargin), rect.top() + std::min(rect.height() / 2, yMargin),
+                         xMargin, yMargin);
+}
+
 // The last resort for a screen smaller than the window's controls need: its content moves into a
 // scroll area, so that nothing lies out of reach. Only a dialog laid out by one layout can do so.
 void scrollContent(QWidget& window) {
@@ -50,9 +65,13 @@ void scrollContent(QWidget& window) {
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // Tab goes from control to control as before; the area follows the focus by itself.
+    // Tab goes from control to control as before. The area follows the focus, however it moves (Tab,
+    // Alt and a letter, Enter moving on, the program itself), so that the focused control is in view.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(inner);
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now)) showWhole(*scroll, *now);
+    });
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -75,6 +94,8 @@ void fitIntoScreen(QWidget& window, const QRect& wantedOuter) {
     if (area.isValid()) {
         const QMargins frame = frameMargins(window);
         const QSize room = area.marginsRemoved(frame).size();
+        // Narrower arrangements first, so that the window scrolls up and down at most, not sideways.
+        narrowUntil(window, [&window, &room] { return leastClientSize(window).width() > room.width(); });
         if (!fitsInto(leastClientSize(window), room)) scrollContent(window);
         client = client.boundedTo(room).expandedTo(leastClientSize(window));
         const QRect outer = fittedToArea(QRect(wantedOuter.topLeft(), client.grownBy(frame)), area);

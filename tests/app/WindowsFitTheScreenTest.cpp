@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -85,6 +86,25 @@ bool isDateOrTimeBox(const QWidget& widget) {
             name.endsWith(QStringLiteral("分钟")));
 }
 
+// The scroll area the control lies in, inside the window; none when it lies in none.
+QScrollArea* scrolledArea(const QWidget& control, QWidget& window) {
+    for (QWidget* parent = control.parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) return area;
+    }
+    return nullptr;
+}
+
+// What hides part of the control: each parent up to the window clips it, so a control scrolled or
+// pushed out of any of them is cut. Empty when the control shows whole.
+QString cutOff(QWidget& control, QWidget& window) {
+    const QRect rect(control.mapTo(&window, QPoint(0, 0)), control.size());
+    QRect visible = window.rect();
+    for (QWidget* parent = control.parentWidget(); parent != &window; parent = parent->parentWidget()) {
+        visible &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+    }
+    return visible.contains(rect) ? QString() : QStringLiteral("%1 at %2 cut").arg(control.objectName(), text(rect));
+}
+
 // Everything that keeps a user from seeing or reaching a control of the window.
 QStringList faultsOf(QWidget& window, const QRect& available) {
     QStringList faults;
@@ -93,13 +113,17 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
     }
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (!isControl(*control) || !control->isVisibleTo(&window)) continue;
-        const QRect rect(control->mapTo(&window, QPoint(0, 0)), control->size());
-        // Each parent up to the window clips it: a control scrolled or pushed out of any of them is cut.
-        QRect visible = window.rect();
-        for (QWidget* parent = control->parentWidget(); parent != &window; parent = parent->parentWidget()) {
-            visible &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+        QString cut = cutOff(*control, window);
+        // Inside a scroll area a control is reached by scrolling: the focus brings it into view.
+        if (!cut.isEmpty() && scrolledArea(*control, window) && control->focusPolicy() != Qt::NoFocus &&
+            control->isEnabled()) {
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            cut = cutOff(*control, window);
+            if (!cut.isEmpty()) cut += QStringLiteral(" with the focus");
+            if (!cut.isEmpty() && qEnvironmentVariableIsSet("DEBUGFIT")) for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) cut += QStringLiteral(" [%1 %2 %3]").arg(p->metaObject()->className(), p->objectName(), text(QRect(p->mapTo(&window, QPoint(0,0)), p->size())));
         }
-        if (!visible.contains(rect)) faults << QStringLiteral("%1 at %2 cut").arg(control->objectName(), text(rect));
+        if (!cut.isEmpty()) faults << cut;
         if (isDateOrTimeBox(*control)) {
             const QString shown = qobject_cast<QLineEdit*>(control) ? static_cast<QLineEdit*>(control)->text()
                                                                      : static_cast<QComboBox*>(control)->currentText();
@@ -223,22 +247,31 @@ protected:
 };
 
 // Every window, on the small screens of common laptops (less a 40 pixel task bar) at 96 and 144 dpi,
-// lies inside the screen with every control whole, and its date and time boxes show their text whole.
+// lies inside the screen with every control whole or within a scroll area's reach, and its date and
+// time boxes show their text whole. At 144 dpi the windows are seen twice: scaled by the program itself,
+// and as Qt's own high-dpi scaling lays them out, on a screen of logical pixels two thirds as large,
+// with every font as large as at 96 dpi on it.
 TEST_F(WindowsFitTheScreen, EveryControlIsVisibleOnSmallScreens) {
-    const QSize screens[] = {{1366, 768}, {1280, 720}};
-    for (const QSize& screen : screens) {
-        for (int dpi : {96, 144}) {
-            const QRect available(0, 0, screen.width(), screen.height() - 40);
-            setAvailableScreenAreaForTesting(available);
-            setScreenDpi(dpi);
-            for (const WindowCase& c : windowCases()) {
-                std::unique_ptr<QWidget> window = c.open();
-                fillWidestTimes(*window);
-                window->show();
-                QCoreApplication::processEvents();
-                EXPECT_EQ(faultsOf(*window, available).join(QStringLiteral("; ")).toStdString(), "")
-                    << c.name << " on " << screen.width() << "x" << screen.height() << " at " << dpi << " dpi";
-            }
+    struct Screen {
+        QSize pixels;
+        int dpi;
+        bool qtScales;
+    };
+    const Screen screens[] = {{{1366, 768}, 96, false}, {{1366, 768}, 144, false}, {{1366, 768}, 144, true},
+                              {{1280, 720}, 96, false}, {{1280, 720}, 144, false}, {{1280, 720}, 144, true}};
+    for (const Screen& screen : screens) {
+        const QSize room(screen.pixels.width(), screen.pixels.height() - 40);
+        const QRect available(QPoint(0, 0), screen.qtScales ? room * 96 / screen.dpi : room);
+        setAvailableScreenAreaForTesting(available);
+        setScreenDpi(screen.qtScales ? 96 : screen.dpi);
+        for (const WindowCase& c : windowCases()) {
+            std::unique_ptr<QWidget> window = c.open();
+            fillWidestTimes(*window);
+            window->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(faultsOf(*window, available).join(QStringLiteral("; ")).toStdString(), "")
+                << c.name << " on " << screen.pixels.width() << "x" << screen.pixels.height() << " at " << screen.dpi
+                << " dpi" << (screen.qtScales ? " scaled by Qt" : "");
         }
     }
 }

@@ -1,0 +1,138 @@
+#include "ui/NarrowArrangements.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace qarn {
+namespace {
+
+// Held by the window, so that it lives as long as the layouts it rearranges.
+class NarrowerArrangement : public QObject {
+public:
+    NarrowerArrangement(QWidget& window, std::function<void()> arrange)
+        : QObject(&window), arrange_(std::move(arrange)) {}
+    void apply() const { arrange_(); }
+
+private:
+    std::function<void()> arrange_;
+};
+
+// Every widget and spacer of the row, in order, also those already moved into lines of it.
+std::vector<QLayoutItem*> takeItems(QLayout& layout) {
+    std::vector<QLayoutItem*> items;
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QLayout* inner = item->layout()) {
+            std::vector<QLayoutItem*> nested = takeItems(*inner);
+            items.insert(items.end(), nested.begin(), nested.end());
+            delete inner;
+        } else {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+void wrapInto(QBoxLayout& row, int lines) {
+    const std::vector<QLayoutItem*> items = takeItems(row);
+    const auto widgets = std::count_if(items.begin(), items.end(), [](QLayoutItem* i) { return i->widget(); });
+    const auto perLine = (widgets + lines - 1) / lines;
+    row.setDirection(QBoxLayout::TopToBottom);
+    QBoxLayout* line = nullptr;
+    int onLine = perLine;
+    for (QLayoutItem* item : items) {
+        if (item->widget() && onLine == perLine) {
+            line = new QHBoxLayout;
+            row.addLayout(line);
+            onLine = 0;
+        }
+        if (!line) {  // a stretch before the first button
+            delete item;
+            continue;
+        }
+        if (item->widget()) ++onLine;
+        line->addItem(item);
+    }
+}
+
+struct GridCell {
+    QLayoutItem* item;
+    int row;
+    int column;
+};
+
+void layOutSingleColumn(QGridLayout& grid) {
+    std::vector<GridCell> cells;
+    for (int i = grid.count() - 1; i >= 0; --i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid.getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.push_back({grid.takeAt(i), row, column});
+    }
+    // Reading order: row by row, each pair's label before its box.
+    std::sort(cells.begin(), cells.end(), [](const GridCell& a, const GridCell& b) {
+        return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+    });
+    int row = -1;
+    for (const GridCell& cell : cells) {
+        const bool isLabel = cell.column % 2 == 0;
+        if (isLabel) ++row;
+        grid.addItem(cell.item, std::max(row, 0), isLabel ? 0 : 1);
+    }
+    // The columns the pairs no longer use must not keep their stretch or least width.
+    for (int column = 2; column < grid.columnCount(); ++column) {
+        grid.setColumnStretch(column, 0);
+        grid.setColumnMinimumWidth(column, 0);
+    }
+}
+
+}  // namespace
+
+void offerNarrowerArrangement(QWidget& window, std::function<void()> arrange) {
+    new NarrowerArrangement(window, std::move(arrange));
+}
+
+bool narrowUntil(QWidget& window, const std::function<bool()>& needsNarrowing) {
+    bool applied = false;
+    // Without a meta-object of its own it is told from the window's other children by its type.
+    std::vector<NarrowerArrangement*> offered;
+    for (QObject* child : window.children()) {
+        if (auto* arrangement = dynamic_cast<NarrowerArrangement*>(child)) offered.push_back(arrangement);
+    }
+    for (NarrowerArrangement* arrangement : offered) {
+        if (!needsNarrowing()) break;
+        arrangement->apply();
+        delete arrangement;
+        applied = true;
+    }
+    return applied;
+}
+
+void offerStacking(QWidget& window, QBoxLayout& row) {
+    QPointer<QBoxLayout> layout(&row);
+    offerNarrowerArrangement(window, [layout] {
+        if (layout) layout->setDirection(QBoxLayout::TopToBottom);
+    });
+}
+
+void offerWrapping(QWidget& window, QBoxLayout& row) {
+    QPointer<QBoxLayout> layout(&row);
+    for (int lines : {2, 3}) {
+        offerNarrowerArrangement(window, [layout, lines] {
+            if (layout) wrapInto(*layout, lines);
+        });
+    }
+}
+
+void offerSingleColumn(QWidget& window, QGridLayout& pairs) {
+    QPointer<QGridLayout> layout(&pairs);
+    offerNarrowerArrangement(window, [layout] {
+        if (layout) layOutSingleColumn(*layout);
+    });
+}
+
+}  // namespace qarn
