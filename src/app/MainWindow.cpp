@@ -233,6 +233,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == clientArea_ && event->type() == QEvent::Resize) {
         anchors_.apply();
         keepBottomRowApart(controls_);
+        wrapRowsWhenNarrow(controls_, clientArea_->width());
     }
     return QMainWindow::eventFilter(watched, event);
 }

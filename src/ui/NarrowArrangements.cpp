@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
 #include <QWidget>
@@ -38,24 +39,44 @@ std::vector<QLayoutItem*> takeItems(QLayout& layout) {
     return items;
 }
 
+// A label stays on the line of the box it names.
+bool namesNext(QLayoutItem* item, const std::vector<QLayoutItem*>& items, std::size_t index) {
+    auto* label = qobject_cast<QLabel*>(item->widget());
+    if (!label || !label->buddy()) return false;
+    for (std::size_t next = index + 1; next < items.size(); ++next) {
+        if (items[next]->widget()) return items[next]->widget() == label->buddy();
+    }
+    return false;
+}
+
 void wrapInto(QBoxLayout& row, int lines) {
     const std::vector<QLayoutItem*> items = takeItems(row);
-    const auto widgets = std::count_if(items.begin(), items.end(), [](QLayoutItem* i) { return i->widget(); });
-    const auto perLine = (widgets + lines - 1) / lines;
+    // The units that may begin a line: each widget, but a box together with its label.
+    std::vector<bool> beginsUnit(items.size(), false);
+    int units = 0;
+    bool afterLabel = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]->widget()) continue;
+        beginsUnit[i] = !afterLabel;
+        if (beginsUnit[i]) ++units;
+        afterLabel = namesNext(items[i], items, i);
+    }
+    const int perLine = (units + lines - 1) / lines;
     row.setDirection(QBoxLayout::TopToBottom);
     QBoxLayout* line = nullptr;
     int onLine = perLine;
-    for (QLayoutItem* item : items) {
-        if (item->widget() && onLine == perLine) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QLayoutItem* item = items[i];
+        if (beginsUnit[i] && onLine == perLine) {
             line = new QHBoxLayout;
             row.addLayout(line);
             onLine = 0;
         }
-        if (!line) {  // a stretch before the first button
+        if (!line) {  // a stretch or spacing before the first control
             delete item;
             continue;
         }
-        if (item->widget()) ++onLine;
+        if (beginsUnit[i]) ++onLine;
         line->addItem(item);
     }
 }

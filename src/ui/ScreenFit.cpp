@@ -4,11 +4,13 @@
 #include "ui/ScaleGeometry.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMargins>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -56,12 +58,28 @@ void showWhole(QScrollArea& scroll, QWidget& control) {
 }
 
 // The last resort for a screen smaller than the window's controls need: its content moves into a
-// scroll area, so that nothing lies out of reach. Only a dialog laid out by one layout can do so.
+// scroll area, so that nothing lies out of reach. A main window keeps its own arrangement.
 void scrollContent(QWidget& window) {
-    QLayout* content = window.layout();
-    if (!content || qobject_cast<QMainWindow*>(&window)) return;
+    if (qobject_cast<QMainWindow*>(&window)) return;
     auto* inner = new QWidget;
-    inner->setLayout(content);  // takes the layout and its controls from the window
+    if (QLayout* content = window.layout()) {
+        inner->setLayout(content);  // takes the layout and its controls from the window
+    } else {
+        // Controls placed by hand keep their places, moved left to a small margin, and the area
+        // scrolls over all of them.
+        constexpr int margin = 8;
+        const QRect used = window.childrenRect();
+        const QPoint shift(std::min(0, margin - used.left()), 0);
+        for (QObject* object : window.children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow()) continue;
+            const bool hidden = child->isHidden();
+            child->setParent(inner);
+            child->move(child->pos() + shift);
+            child->setVisible(!hidden);
+        }
+        inner->setMinimumSize(used.right() + 1 + shift.x() + margin, used.bottom() + 1 + margin);
+    }
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -76,6 +94,36 @@ void scrollContent(QWidget& window) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 }
+
+constexpr const char* narrowWhenGrownKey = "qarnNarrowWhenGrown";
+
+// Controls shown later (buttons that come with a chosen visit) can make a fitted window need more
+// width again; then it takes its next narrower arrangements and keeps within the screen.
+class NarrowWhenGrown : public QObject {
+public:
+    explicit NarrowWhenGrown(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::LayoutRequest && !busy_) {
+            busy_ = true;
+            narrowIfGrown();
+            busy_ = false;
+        }
+        return false;
+    }
+
+private:
+    void narrowIfGrown() {
+        const QRect area = availableScreenArea(window_);
+        if (!area.isValid()) return;
+        const QSize room = area.marginsRemoved(frameMargins(window_)).size();
+        if (!narrowUntil(window_, [this, &room] { return leastClientSize(window_).width() > room.width(); })) return;
+        if (window_.width() > room.width()) window_.resize(room.width(), window_.height());
+    }
+
+    QWidget& window_;
+    bool busy_ = false;
+};
 
 }  // namespace
 
@@ -96,6 +144,10 @@ void fitIntoScreen(QWidget& window, const QRect& wantedOuter) {
         const QSize room = area.marginsRemoved(frame).size();
         // Narrower arrangements first, so that the window scrolls up and down at most, not sideways.
         narrowUntil(window, [&window, &room] { return leastClientSize(window).width() > room.width(); });
+        if (!window.property(narrowWhenGrownKey).toBool()) {
+            window.setProperty(narrowWhenGrownKey, true);
+            new NarrowWhenGrown(window);
+        }
         if (!fitsInto(leastClientSize(window), room)) scrollContent(window);
         client = client.boundedTo(room).expandedTo(leastClientSize(window));
         const QRect outer = fittedToArea(QRect(wantedOuter.topLeft(), client.grownBy(frame)), area);
@@ -104,6 +156,17 @@ void fitIntoScreen(QWidget& window, const QRect& wantedOuter) {
         window.move(wantedOuter.topLeft());
     }
     window.resize(client);
+}
+
+void keepDesignedSize(QWidget& window, const QSize& designed) {
+    const QRect area = availableScreenArea(window);
+    const QMargins frame = frameMargins(window);
+    if (!area.isValid() || fitsInto(designed, area.marginsRemoved(frame).size())) {
+        window.setFixedSize(designed);
+        return;
+    }
+    scrollContent(window);
+    fitIntoScreen(window, QRect(window.pos(), designed.grownBy(frame)));
 }
 
 }  // namespace qarn

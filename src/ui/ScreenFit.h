@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -17,5 +18,9 @@ void setAvailableScreenAreaForTesting(const QRect& area);
 // offers (ui/NarrowArrangements.h); one that still needs more room is shown in a scroll area that
 // follows the focus, so that every control can still be reached and the focused one is seen.
 void fitIntoScreen(QWidget& window, const QRect& wantedOuter);
+
+// A window of a fixed size with its controls placed by hand keeps that size where the screen has room
+// for it; on a smaller screen it is fitted into the screen and its controls scroll.
+void keepDesignedSize(QWidget& window, const QSize& designed);
 
 }  // namespace qarn

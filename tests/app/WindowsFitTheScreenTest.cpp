@@ -121,7 +121,6 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
             QCoreApplication::processEvents();
             cut = cutOff(*control, window);
             if (!cut.isEmpty()) cut += QStringLiteral(" with the focus");
-            if (!cut.isEmpty() && qEnvironmentVariableIsSet("DEBUGFIT")) for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) cut += QStringLiteral(" [%1 %2 %3]").arg(p->metaObject()->className(), p->objectName(), text(QRect(p->mapTo(&window, QPoint(0,0)), p->size())));
         }
         if (!cut.isEmpty()) faults << cut;
         if (isDateOrTimeBox(*control)) {
