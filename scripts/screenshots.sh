@@ -279,8 +279,9 @@ new_case() { focus "$MAIN"; keys alt+q; }
 step new-case '^新建病例$' "新建病例 (Alt+Q)" new_case
 if [ -n "$SHOWN" ]; then
   NEW_CASE=$SHOWN
-  # A right click in 主诉 opens the quick phrases of that field.
-  phrase_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 50 10 3; }
+  # The menu key in 主诉 opens the quick phrases of that field, as a right click does; 主诉 is nine
+  # Tab stops after 姓名, where the window starts, wherever a small screen puts it.
+  phrase_picker() { focus "$NEW_CASE"; keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Menu; }
   step phrase-picker '^快捷短语' "快捷短语 (right click in 主诉 of 新建病例)" phrase_picker
   if [ -n "$SHOWN" ]; then
     # A double click on the first phrase gathers it into the box below; the picture shows that.
@@ -290,7 +291,8 @@ if [ -n "$SHOWN" ]; then
     window_shown "$SHOWN" && shoot phrase-picker "$SHOWN"
     close_window "$SHOWN"
   fi
-  template_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 5 95; }
+  # 导入病例模板 is two Tab stops before 姓名 (取消 is the last one).
+  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab Return; }
   step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   BEFORE=$(program_windows | grep -vx "$NEW_CASE")
@@ -300,7 +302,7 @@ fi
 # The buttons below the list act on the patient chosen in it: 王建国, its first row.
 select_patient() {
   focus "$MAIN"
-  click_at "$MAIN" 10 27
+  click_at "$MAIN" 10 45
   keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
@@ -401,11 +403,15 @@ backup() { menu_item 1 3; }
 step backup "^ *\$|^$TITLE\$" "数据备份还原设置 (选项 → 数据备份还原设置)" backup
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-doctors() { menu_item 1 4; }
+storage_settings() { menu_item 1 4; }
+step storage-settings '^数据存储设置$' "数据存储设置 (选项 → 数据存储设置)" storage_settings
+[ -n "$SHOWN" ] && close_window "$SHOWN"
+
+doctors() { menu_item 1 5; }
 step doctors '^医师管理$' "医师管理 (选项 → 医师管理)" doctors
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-print_settings() { menu_item 1 5; }
+print_settings() { menu_item 1 6; }
 step print-settings "^ *\$|^$TITLE\$" "打印内容设置 (选项 → 打印内容设置)" print_settings
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 

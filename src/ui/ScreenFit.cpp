@@ -70,7 +70,8 @@ void scrollContent(QWidget& window) {
         constexpr int margin = 8;
         const QRect used = window.childrenRect();
         const QPoint shift(std::min(0, margin - used.left()), 0);
-        for (QObject* object : window.children()) {
+        const QObjectList children = window.children();  // a copy: moving a control changes the list
+        for (QObject* object : children) {
             auto* child = qobject_cast<QWidget*>(object);
             if (!child || child->isWindow()) continue;
             const bool hidden = child->isHidden();

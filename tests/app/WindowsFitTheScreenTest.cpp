@@ -17,6 +17,7 @@
 #include "printing/ClinicInfoWindow.h"
 #include "printing/DisposalFormWindow.h"
 #include "printing/PrintSettingsWindow.h"
+#include "storage/StorageSettingsWindow.h"
 #include "support/Seams.h"
 #include "support/Seeding.h"
 #include "templates/AddTemplateWindow.h"
@@ -114,13 +115,17 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (!isControl(*control) || !control->isVisibleTo(&window)) continue;
         QString cut = cutOff(*control, window);
-        // Inside a scroll area a control is reached by scrolling: the focus brings it into view.
-        if (!cut.isEmpty() && scrolledArea(*control, window) && control->focusPolicy() != Qt::NoFocus &&
-            control->isEnabled()) {
-            control->setFocus(Qt::TabFocusReason);
-            QCoreApplication::processEvents();
-            cut = cutOff(*control, window);
-            if (!cut.isEmpty()) cut += QStringLiteral(" with the focus");
+        // Inside a scroll area a control is reached by scrolling: the focus brings it into view, and
+        // one that takes no focus lies whole inside what the area scrolls over.
+        if (QScrollArea* area = scrolledArea(*control, window); !cut.isEmpty() && area) {
+            if (control->focusPolicy() != Qt::NoFocus && control->isEnabled()) {
+                control->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
+                cut = cutOff(*control, window);
+                if (!cut.isEmpty()) cut += QStringLiteral(" with the focus");
+            } else {
+                cut = cutOff(*control, *area->widget());
+            }
         }
         if (!cut.isEmpty()) faults << cut;
         if (isDateOrTimeBox(*control)) {
@@ -211,6 +216,13 @@ const std::vector<WindowCase>& windowCases() {
         {"TemplateWindow", opener<TemplateWindow>()},
         {"TemplatePickerWindow", opener<TemplatePickerWindow>()},
         {"BackupWindow", opener<BackupWindow>()},
+        {"StorageSettingsWindow",
+         [] {
+             static std::unique_ptr<Settings> settings;
+             settings = std::make_unique<Settings>(program().settings());
+             return std::unique_ptr<QWidget>(
+                 std::make_unique<StorageSettingsWindow>(*settings, LocalRecordsCopier(), QString()));
+         }},
     };
     return cases;
 }
