@@ -41,8 +41,8 @@ void keepBottomRowApart(const MainWindowControls& controls) {
     loadMore->setGeometry(left, loadMore->y(), loadMoreRight - left, loadMore->height());
 }
 
-void wrapRowsWhenNarrow(const MainWindowControls& c, int clientWidth) {
-    if (!c.phoneLabel || !c.searchBox || !c.patientList || !c.loadMore || !c.addCase) return;
+bool wrapRowsWhenNarrow(const MainWindowControls& c, int clientWidth) {
+    if (!c.phoneLabel || !c.searchBox || !c.patientList || !c.loadMore || !c.addCase) return true;
     const int left = c.phoneLabel->x();
     const int right = clientWidth - left;
     // First narrower buttons and search box on one line each, as long as a mobile number fits the box;
@@ -56,15 +56,21 @@ void wrapRowsWhenNarrow(const MainWindowControls& c, int clientWidth) {
                             right, gap);
     }
     int below = 0;
+    const QRect loadMore = c.loadMore->geometry();
     if (compactRow({c.addCase, c.editPatient, c.deletePatient, c.printDisposal, c.loadMore}, left, right, gap)) {
-        c.loadMore->move(right - c.loadMore->width(), c.loadMore->y());
+        // Narrowed, 加载更多 keeps to the right edge as anchored.
+        if (c.loadMore->geometry() != loadMore) c.loadMore->move(right - c.loadMore->width(), c.loadMore->y());
     } else {
         below = wrapRowUp({{c.addCase}, {c.editPatient}, {c.deletePatient}, {c.printDisposal}, {c.loadMore}}, left,
                           right, gap);
     }
-    if (above == 0 && below == 0) return;
+    if (above == 0 && below == 0) return true;
     const QRect list = c.patientList->geometry();
+    // A window too small to leave the list its least height (as anchored) is better left as it is.
+    constexpr int leastListHeight = 100;
+    if (list.height() - above - below < leastListHeight) return false;
     c.patientList->setGeometry(list.x(), list.y() + above, list.width(), list.height() - above - below);
+    return true;
 }
 
 }  // namespace qarn
