@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -167,7 +168,9 @@ void keepDesignedSize(QWidget& window, const QSize& designed) {
         return;
     }
     scrollContent(window);
-    fitIntoScreen(window, QRect(window.pos(), designed.grownBy(frame)));
+    // Room for the scroll bar beside the content, so that it need not scroll sideways too.
+    const int scrollBar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+    fitIntoScreen(window, QRect(window.pos(), (designed + QSize(scrollBar, 0)).grownBy(frame)));
 }
 
 }  // namespace qarn
