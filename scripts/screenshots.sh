@@ -291,8 +291,9 @@ if [ -n "$SHOWN" ]; then
     window_shown "$SHOWN" && shoot phrase-picker "$SHOWN"
     close_window "$SHOWN"
   fi
-  # 导入病例模板 is two Tab stops before 姓名 (取消 is the last one).
-  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab Return; }
+  # 导入病例模板 is five Tab stops before 姓名: the buttons are visited from left to right, and the two
+  # print buttons show in the example clinic.
+  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return; }
   step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   BEFORE=$(program_windows | grep -vx "$NEW_CASE")
@@ -302,7 +303,8 @@ fi
 # The buttons below the list act on the patient chosen in it: 王建国, its first row.
 select_patient() {
   focus "$MAIN"
-  click_at "$MAIN" 10 45
+  # Where Qt scales the window (a desktop above 96 dpi) the list's first rows sit lower in it.
+  click_at "$MAIN" 10 "$((SCREEN_DPI > 96 ? 45 : 27))"
   keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
