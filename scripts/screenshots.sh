@@ -173,6 +173,9 @@ click_at() {
              /^ *Width/ { print "width=" $2 } /^ *Height/ { print "height=" $2 }' | tr -d ' ')"
   xdotool mousemove --sync $((x + width * across / 100)) $((y + height * down / 100)) click "${4:-1}"
 }
+# The first value at 96 dpi, the second where Qt scales the windows up (a desktop above 96 dpi): on
+# the smaller logical screen some windows break their rows of buttons into lines.
+by_dpi() { if [ "$SCREEN_DPI" -gt 96 ]; then echo "$2"; else echo "$1"; fi; }
 # Opens item ITEM (from 0) of menu MENU (0 查看, 1 选项, 2 关于) of the main window from the keyboard.
 menu_item() {
   local menu=$1 item=$2 i
@@ -304,7 +307,7 @@ fi
 select_patient() {
   focus "$MAIN"
   # Where Qt scales the window (a desktop above 96 dpi) the list's first rows sit lower in it.
-  click_at "$MAIN" 10 "$((SCREEN_DPI > 96 ? 45 : 27))"
+  click_at "$MAIN" 10 "$(by_dpi 27 45)"
   keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
@@ -320,7 +323,7 @@ if [ -n "$SHOWN" ]; then
   keys Down Return
   sleep 0.5
   shoot case-view-visit "$CASE_VIEW"
-  edit_case() { focus "$CASE_VIEW"; click_at "$CASE_VIEW" 64 5; }
+  edit_case() { focus "$CASE_VIEW"; click_at "$CASE_VIEW" "$(by_dpi 64 89)" "$(by_dpi 5 12)"; }
   step edit-case '^编辑.*病例$' "编辑病例 (病例查看 → 编辑病例)" edit_case
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   # 打印/导出 asks first and then shows the report library's preview.
@@ -369,10 +372,10 @@ if [ -n "$SHOWN" ]; then
   CASE_QUERY=$SHOWN
   # 查询 at the top right lists today's cases; the picture is taken again with them.
   focus "$CASE_QUERY"
-  click_at "$CASE_QUERY" 93 6
+  click_at "$CASE_QUERY" "$(by_dpi 93 88)" "$(by_dpi 6 23)"
   sleep 1
   shoot case-query "$CASE_QUERY"
-  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 17; keys Return; }
+  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 "$(by_dpi 17 41)"; keys Return; }
   step case-info '^病例信息$' "病例信息 (Enter on a case of 病例高级查询)" case_info
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$CASE_QUERY"
@@ -390,7 +393,7 @@ templates() { menu_item 1 1; }
 step templates "模板|^\$|^$TITLE\$" "病例模板管理 (选项 → 病例模板管理)" templates
 if [ -n "$SHOWN" ]; then
   TEMPLATES=$SHOWN
-  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" 6 93; }
+  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" "$(by_dpi 6 10)" "$(by_dpi 93 78)"; }
   step add-template '^添加病例模板$' "添加病例模板 (病例模板管理 → 添加模板)" add_template
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$TEMPLATES"
