@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,54 @@ void layOutSingleColumn(QGridLayout& grid) {
     }
 }
 
+struct PlacedItem {
+    QLayoutItem* item;
+    int row;
+    int column;
+    int columnSpan;
+};
+
+void layOutInColumns(QGridLayout& grid, int columns, int rowsPerCell) {
+    std::vector<int> stretch;
+    for (int k = 0; k < rowsPerCell; ++k) stretch.push_back(grid.rowStretch(k));
+    std::vector<PlacedItem> items;
+    for (int i = grid.count() - 1; i >= 0; --i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid.getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        items.push_back({grid.takeAt(i), row, column, columnSpan});
+    }
+    const auto cellOf = [rowsPerCell](const PlacedItem& p) { return std::pair(p.row / rowsPerCell, p.column); };
+    std::sort(items.begin(), items.end(), [&](const PlacedItem& a, const PlacedItem& b) {
+        return std::tuple(cellOf(a), a.row % rowsPerCell) < std::tuple(cellOf(b), b.row % rowsPerCell);
+    });
+    int cellRow = 0;
+    int cellColumn = -1;
+    bool wide = false;
+    std::pair<int, int> lastCell{-1, -1};
+    for (const PlacedItem& placed : items) {
+        if (cellOf(placed) != lastCell) {
+            lastCell = cellOf(placed);
+            wide = placed.columnSpan > 1;
+            if (wide) {
+                if (cellColumn != -1) ++cellRow;
+                cellColumn = columns - 1;  // the row is full
+            } else if (++cellColumn == columns) {
+                cellColumn = 0;
+                ++cellRow;
+            }
+        }
+        grid.addItem(placed.item, cellRow * rowsPerCell + placed.row % rowsPerCell, wide ? 0 : cellColumn, 1,
+                     wide ? columns : 1);
+    }
+    for (int row = 0; row <= cellRow; ++row) {
+        for (int k = 0; k < rowsPerCell; ++k) grid.setRowStretch(row * rowsPerCell + k, stretch[k]);
+    }
+    for (int column = columns; column < grid.columnCount(); ++column) {
+        grid.setColumnStretch(column, 0);
+        grid.setColumnMinimumWidth(column, 0);
+    }
+}
+
 }  // namespace
 
 void offerNarrowerArrangement(QWidget& window, std::function<void()> arrange) {
@@ -153,6 +202,13 @@ void offerSingleColumn(QWidget& window, QGridLayout& pairs) {
     QPointer<QGridLayout> layout(&pairs);
     offerNarrowerArrangement(window, [layout] {
         if (layout) layOutSingleColumn(*layout);
+    });
+}
+
+void offerFewerColumns(QWidget& window, QGridLayout& grid, int columns, int rowsPerCell) {
+    QPointer<QGridLayout> layout(&grid);
+    offerNarrowerArrangement(window, [layout, columns, rowsPerCell] {
+        if (layout) layOutInColumns(*layout, columns, rowsPerCell);
     });
 }
 

@@ -25,5 +25,8 @@ void offerWrapping(QWidget& window, QBoxLayout& row);
 // a grid of label-and-box pairs (label in an even column, box beside it) is laid out one pair to a
 // row, in reading order; a box that spanned several columns keeps to its own.
 void offerSingleColumn(QWidget& window, QGridLayout& pairs);
+// a grid of cells, each `rowsPerCell` rows high (a caption above its box: 2), is laid out in
+// `columns` columns, in reading order; a cell that spanned the whole grid keeps a row to itself.
+void offerFewerColumns(QWidget& window, QGridLayout& grid, int columns, int rowsPerCell = 1);
 
 }  // namespace qarn

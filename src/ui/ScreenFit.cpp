@@ -59,8 +59,10 @@ void showWhole(QScrollArea& scroll, QWidget& control) {
 }
 
 // The last resort for a screen smaller than the window's controls need: its content moves into a
-// scroll area, so that nothing lies out of reach. A main window keeps its own arrangement.
-void scrollContent(QWidget& window) {
+// scroll area, so that nothing lies out of reach. A main window keeps its own arrangement. Controls
+// placed by hand that reach past `roomWidth` (with the scroll bar beside them) narrow as far as their
+// text lets them, so that the area need not scroll sideways.
+void scrollContent(QWidget& window, int roomWidth = 0) {
     if (qobject_cast<QMainWindow*>(&window)) return;
     auto* inner = new QWidget;
     if (QLayout* content = window.layout()) {
@@ -80,7 +82,21 @@ void scrollContent(QWidget& window) {
             child->move(child->pos() + shift);
             child->setVisible(!hidden);
         }
-        inner->setMinimumSize(used.right() + 1 + shift.x() + margin, used.bottom() + 1 + margin);
+        int right = used.right() + 1 + shift.x();
+        const int scrollBar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+        const int roomRight = roomWidth - scrollBar - margin;
+        if (roomWidth > 0 && right > roomRight) {
+            for (QWidget* control : inner->findChildren<QWidget*>()) {
+                const int overflow = control->mapTo(inner, QPoint(control->width(), 0)).x() - roomRight;
+                const int least = std::max(control->minimumSizeHint().width(), control->minimumWidth());
+                if (overflow > 0 && control->width() - overflow >= least)
+                    control->resize(control->width() - overflow, control->height());
+            }
+            right = 0;
+            for (QWidget* control : inner->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                right = std::max(right, control->geometry().right() + 1);
+        }
+        inner->setMinimumSize(right + margin, used.bottom() + 1 + margin);
     }
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -167,7 +183,7 @@ void keepDesignedSize(QWidget& window, const QSize& designed) {
         window.setFixedSize(designed);
         return;
     }
-    scrollContent(window);
+    scrollContent(window, area.marginsRemoved(frame).width());
     // Room for the scroll bar beside the content, so that it need not scroll sideways too.
     const int scrollBar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
     fitIntoScreen(window, QRect(window.pos(), (designed + QSize(scrollBar, 0)).grownBy(frame)));

@@ -24,10 +24,12 @@
 #include "templates/TemplatePickerWindow.h"
 #include "templates/TemplateWindow.h"
 #include "ui/EditFormat.h"
+#include "ui/Fonts.h"
 #include "ui/ScaleWindow.h"
 #include "ui/ScreenFit.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -140,6 +142,11 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
             }
         }
     }
+    // A window that scrolls sideways shows every line of its form cut at one side.
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (area->widget() && area->widget()->width() > area->viewport()->width())
+            faults << QStringLiteral("scrolls sideways (%1 of %2)").arg(area->viewport()->width()).arg(area->widget()->width());
+    }
     // A button slid under another one cannot be seen or clicked whole either.
     const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
     for (qsizetype i = 0; i < buttons.size(); ++i) {
@@ -240,7 +247,10 @@ protected:
         record.visitDate = QStringLiteral("2024-12-28 23:59:00");
         seedCase(program().database, record);
         seedDoctor(program().database, QStringLiteral("张医师"));
-        // As the program runs: text boxes in their large font, the case windows with their print buttons.
+        // As the program runs: its large font, text boxes in their larger one, the case windows with
+        // their print buttons.
+        savedFont = QApplication::font();
+        setProgramFont(*qApp);
         savedFormat = sharedEditFormat();
         sharedEditFormat().pointSize = 21;
         sharedEditFormat().color = Qt::black;
@@ -250,8 +260,10 @@ protected:
         setAvailableScreenAreaForTesting(QRect());
         setScreenDpi(96);
         sharedEditFormat() = savedFormat;
+        QApplication::setFont(savedFont);
     }
 
+    QFont savedFont;
     EditFormat savedFormat;
 
     TestProgram testProgram;
