@@ -282,9 +282,18 @@ new_case() { focus "$MAIN"; keys alt+q; }
 step new-case '^新建病例$' "新建病例 (Alt+Q)" new_case
 if [ -n "$SHOWN" ]; then
   NEW_CASE=$SHOWN
-  # The menu key in 主诉 opens the quick phrases of that field, as a right click does; 主诉 is nine
-  # Tab stops after 姓名, where the window starts, wherever a small screen puts it.
-  phrase_picker() { focus "$NEW_CASE"; keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Menu; }
+  # The window starts in 姓名. 导入病例模板 is five Tab stops before it: the buttons are visited from
+  # left to right, and the two print buttons show in the example clinic. Keys reach both wherever a
+  # small screen puts them.
+  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return; }
+  step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
+  [ -n "$SHOWN" ] && close_window "$SHOWN"
+  # Back in 导入病例模板: five Tab stops on is 姓名 again, and 主诉 nine after that. The menu key there
+  # opens the quick phrases of that field, as a right click does.
+  phrase_picker() {
+    focus "$NEW_CASE"
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Menu
+  }
   step phrase-picker '^快捷短语' "快捷短语 (right click in 主诉 of 新建病例)" phrase_picker
   if [ -n "$SHOWN" ]; then
     # A double click on the first phrase gathers it into the box below; the picture shows that.
@@ -294,11 +303,6 @@ if [ -n "$SHOWN" ]; then
     window_shown "$SHOWN" && shoot phrase-picker "$SHOWN"
     close_window "$SHOWN"
   fi
-  # 导入病例模板 is five Tab stops before 姓名: the buttons are visited from left to right, and the two
-  # print buttons show in the example clinic.
-  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return; }
-  step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
-  [ -n "$SHOWN" ] && close_window "$SHOWN"
   BEFORE=$(program_windows | grep -vx "$NEW_CASE")
   close_new_windows
 fi
