@@ -52,13 +52,18 @@ bool namesNext(QLayoutItem* item, const std::vector<QLayoutItem*>& items, std::s
 
 void wrapInto(QBoxLayout& row, int lines) {
     const std::vector<QLayoutItem*> items = takeItems(row);
-    // The units that may begin a line: each widget, but a box together with its label.
+    // The units that may begin a line: each widget, but a box together with its label before it and a
+    // unit's word after it (时 after the hour).
     std::vector<bool> beginsUnit(items.size(), false);
     int units = 0;
     bool afterLabel = false;
+    bool afterWidget = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!items[i]->widget()) continue;
-        beginsUnit[i] = !afterLabel;
+        auto* label = qobject_cast<QLabel*>(items[i]->widget());
+        const bool unitWord = label && !label->buddy() && afterWidget;
+        afterWidget = true;
+        beginsUnit[i] = !afterLabel && !unitWord;
         if (beginsUnit[i]) ++units;
         afterLabel = namesNext(items[i], items, i);
     }
