@@ -184,9 +184,12 @@ void keepDesignedSize(QWidget& window, const QSize& designed) {
         return;
     }
     scrollContent(window, area.marginsRemoved(frame).width());
-    // Room for the scroll bar beside the content, so that it need not scroll sideways too.
+    // As wide as the content with the scroll bar beside it, so that it need not scroll sideways too.
     const int scrollBar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
-    fitIntoScreen(window, QRect(window.pos(), (designed + QSize(scrollBar, 0)).grownBy(frame)));
+    const auto* scroll = window.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    const int contentWidth = scroll && scroll->widget() ? scroll->widget()->minimumWidth() : 0;
+    const QSize wanted(std::max(designed.width(), contentWidth) + scrollBar, designed.height());
+    fitIntoScreen(window, QRect(window.pos(), wanted.grownBy(frame)));
 }
 
 }  // namespace qarn
