@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QRect>
+#include <QTableView>
 #include <algorithm>
 #include <iterator>
 

@@ -6,9 +6,15 @@
 namespace qarn {
 namespace {
 
-int leftOf(const ControlGroup& group) { return group.front()->x(); }
-int rightOf(const ControlGroup& group) { return group.back()->x() + group.back()->width(); }
-int widthOf(const ControlGroup& group) { return rightOf(group) - leftOf(group); }
+int leftOf(const ControlGroup& group) {
+    return group.front()->x();
+}
+int rightOf(const ControlGroup& group) {
+    return group.back()->x() + group.back()->width();
+}
+int widthOf(const ControlGroup& group) {
+    return rightOf(group) - leftOf(group);
+}
 int topOf(const ControlGroup& group) {
     int top = group.front()->y();
     for (QWidget* control : group) top = std::min(top, control->y());
@@ -114,8 +120,8 @@ bool compactRow(const std::vector<QWidget*>& row, int left, int right, int gap, 
     std::vector<int> widths;
     int total = gap * (static_cast<int>(row.size()) - 1);
     for (QWidget* control : row) {
-        const int width =
-            control == flexible ? flexibleMinimum : std::min(control->width(), control->minimumSizeHint().width() + room);
+        const int width = control == flexible ? flexibleMinimum
+                                              : std::min(control->width(), control->minimumSizeHint().width() + room);
         widths.push_back(width);
         total += width;
     }

@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
@@ -54,8 +54,8 @@ void showWhole(QScrollArea& scroll, QWidget& control) {
     const QSize view = scroll.viewport()->size();
     const int xMargin = std::min(rect.width() / 2 + margin, view.width() / 2);
     const int yMargin = std::min(rect.height() / 2 + margin, view.height() / 2);
-    scroll.ensureVisible(rect.left() + std::min(rect.width() / 2, xMargin), rect.top() + std::min(rect.height() / 2, yMargin),
-                         xMargin, yMargin);
+    scroll.ensureVisible(rect.left() + std::min(rect.width() / 2, xMargin),
+                         rect.top() + std::min(rect.height() / 2, yMargin), xMargin, yMargin);
 }
 
 // The last resort for a screen smaller than the window's controls need: its content moves into a
@@ -151,7 +151,9 @@ QRect availableScreenArea(const QWidget& window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void setAvailableScreenAreaForTesting(const QRect& area) { areaForTesting() = area; }
+void setAvailableScreenAreaForTesting(const QRect& area) {
+    areaForTesting() = area;
+}
 
 void fitIntoScreen(QWidget& window, const QRect& wantedOuter) {
     const QRect area = availableScreenArea(window);

@@ -61,7 +61,9 @@ Form makeForm() {
     return form;
 }
 
-QRect inWindow(QWidget* control, QWidget& window) { return {control->mapTo(&window, QPoint(0, 0)), control->size()}; }
+QRect inWindow(QWidget* control, QWidget& window) {
+    return {control->mapTo(&window, QPoint(0, 0)), control->size()};
+}
 
 // Each control after the one before it: on the same line further right, or on a later line.
 bool inReadingOrder(const std::vector<QWidget*>& controls, QWidget& window) {
