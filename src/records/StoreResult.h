@@ -16,8 +16,15 @@ using RecordKey = std::int64_t;
 // since it was read (nothing was written), the connection broke before the change was stored
 // (nothing was written), or broke while it was being committed and could not be asked again;
 // and a read that found the server unreachable (what the windows show is not fresh).
-enum class StoreFailure { Failed, NotFound, ChangedElsewhere, DeletedElsewhere, NotStored, OutcomeUnknown,
-                          Unreachable };
+enum class StoreFailure {
+    Failed,
+    NotFound,
+    ChangedElsewhere,
+    DeletedElsewhere,
+    NotStored,
+    OutcomeUnknown,
+    Unreachable
+};
 
 // What a store operation gives back: its value, or on failure the store's own text of what went
 // wrong (for the log; the windows show their own messages).

@@ -126,10 +126,11 @@ bool countsMatch(PgConnection& restored, const std::map<QString, qint64>& expect
 // an edit window opened before it must not reach another record that took its old id.
 bool continueSequences(const ServerAddress& old, const ServerAddress& restored, QString& error) {
     PgConnection oldRecords;
-    const PgResult oldLast =
-        oldRecords.open(old) ? oldRecords.exec("SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = "
-                                               "'public' AND last_value IS NOT NULL")
-                             : PgResult();
+    const PgResult oldLast = oldRecords.open(old)
+                                 ? oldRecords.exec(
+                                       "SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = "
+                                       "'public' AND last_value IS NOT NULL")
+                                 : PgResult();
     if (!oldLast.ok()) {
         error = oldRecords.lastError();
         return false;

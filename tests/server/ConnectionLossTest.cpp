@@ -205,9 +205,15 @@ TEST_F(ConnectionLossTest, ReadsWhileTheServerIsDownSaySoAndTheStoreRecovers) {
         const char* read;
         std::function<StoreFailure()> failure;
     } reads[] = {
-        {"list page", [&] { int next = 1; return store->nextPatientPage(next).failureKind(); }},
-        {"exact search", [&] { return store->searchPatients(QStringLiteral("13800001111"), PatientSearchMode::Exact).failureKind(); }},
-        {"fuzzy search", [&] { return store->searchPatients(QStringLiteral("张"), PatientSearchMode::NameOrPhone).failureKind(); }},
+        {"list page",
+         [&] {
+             int next = 1;
+             return store->nextPatientPage(next).failureKind();
+         }},
+        {"exact search",
+         [&] { return store->searchPatients(QStringLiteral("13800001111"), PatientSearchMode::Exact).failureKind(); }},
+        {"fuzzy search",
+         [&] { return store->searchPatients(QStringLiteral("张"), PatientSearchMode::NameOrPhone).failureKind(); }},
         {"patient", [&] { return store->findPatient(number).failureKind(); }},
         {"visits", [&] { return store->patientVisits(number).failureKind(); }},
         {"case", [&] { return store->findCase(key).failureKind(); }},
