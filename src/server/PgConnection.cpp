@@ -13,9 +13,16 @@ QString connectionError(PGconn* connection) {
     return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QStringLiteral("out of memory");
 }
 
-// How long a save whose COMMIT lost its answer waits for the server to be reachable again.
-constexpr int commitLookupAttempts = 20;
+// How often a save whose COMMIT lost its answer asks while the server is unreachable.
 constexpr int commitLookupPauseMs = 250;
+
+// How a transaction ended, as the server reports it: "committed", "aborted", "in progress", or
+// empty when it could not be asked (or no longer knows, for a very old one).
+QString transactionStatus(PgConnection& connection, const QByteArray& transactionId) {
+    const PgResult status =
+        connection.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId)));
+    return status.ok() ? status.text(0, 0) : QString();
+}
 
 }  // namespace
 
@@ -225,6 +232,31 @@ int PgConnection::socket() const {
     return connection_ ? PQsocket(connection_.get()) : -1;
 }
 
+std::vector<bool> PgConnection::settleUnknownCommits() {
+    std::vector<bool> settled;
+    if (unknownCommits_.empty() || inWrite_) return settled;
+    reconnectIfBroken();
+    if (!isOpen()) return settled;
+    const QString keptError = lastError_;
+    std::vector<QByteArray> stillUnknown;
+    for (const QByteArray& transactionId : unknownCommits_) {
+        const QString state = transactionStatus(*this, transactionId);
+        if (state == QLatin1String("committed") || state == QLatin1String("aborted")) {
+            qWarning().noquote() << "transaction" << transactionId << "of unknown outcome was"
+                                 << (state == QLatin1String("committed") ? "committed" : "rolled back");
+            settled.push_back(state == QLatin1String("committed"));
+        } else if (state.isEmpty() && isOpen()) {
+            // The server no longer keeps its status (or the id is not one it knows): it stays unknown.
+            qWarning().noquote() << "the server cannot tell how transaction" << transactionId << "ended:" << lastError_;
+        } else {
+            stillUnknown.push_back(transactionId);
+        }
+    }
+    unknownCommits_ = std::move(stillUnknown);
+    lastError_ = keptError;
+    return settled;
+}
+
 std::vector<QString> PgConnection::takeNotifications() {
     std::vector<QString> channels;
     if (!connection_) return channels;
@@ -283,13 +315,11 @@ bool PgWriteTransaction::commit() {
 
 bool PgWriteTransaction::committedAfterLoss() {
     const QString lostError = connection_.lastError();
-    for (int attempt = 0; attempt < commitLookupAttempts; ++attempt) {
-        if (attempt > 0) QThread::msleep(commitLookupPauseMs);
+    const std::int64_t deadline = QDateTime::currentMSecsSinceEpoch() + connection_.commitLookupMs_;
+    for (bool first = true; first || QDateTime::currentMSecsSinceEpoch() < deadline; first = false) {
+        if (!first) QThread::msleep(commitLookupPauseMs);
         if (!connection_.isOpen() && !connection_.reconnect()) continue;
-        const PgResult status =
-            connection_.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId_)));
-        if (!status.ok()) continue;
-        const QString state = status.text(0, 0);
+        const QString state = transactionStatus(connection_, transactionId_);
         if (state == QLatin1String("committed")) {
             qWarning().noquote() << "transaction" << transactionId_ << "was committed";
             return true;
@@ -302,8 +332,9 @@ bool PgWriteTransaction::committedAfterLoss() {
         }
         // Still in progress: the server has not yet noticed the broken connection.
     }
-    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown";
+    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown; asked again later";
     connection_.writeLoss_ = WriteLoss::Unknown;
+    connection_.unknownCommits_.push_back(transactionId_);
     connection_.lastError_ = lostError;
     return false;
 }

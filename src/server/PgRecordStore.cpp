@@ -124,10 +124,16 @@ void PgRecordStore::close() {
 
 void PgRecordStore::checkForOutsideChanges() {
     if (!connection_->isOpen() && !connection_->reconnect()) return;
+    tellSettledCommits();
     const std::optional<ChangeSet> changes = readChangesSince(*connection_, lastChange_);
     if (!changes || changes->empty()) return;
     lastChange_ = changes->lastChange;
     announce(*changes);
+}
+
+void PgRecordStore::tellSettledCommits() {
+    for (const bool stored : connection_->settleUnknownCommits())
+        if (events_) Q_EMIT events_->unknownSaveSettled(stored);
 }
 
 void PgRecordStore::announce(const ChangeSet& changes) {
