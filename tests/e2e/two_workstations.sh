@@ -20,6 +20,10 @@ TITLE='qarn病例管理系统'
 cleanup() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  # What the programs logged, for a failure that only shows on a busy machine.
+  if [ "$FAILURES" -gt 0 ]; then
+    for log in "$WORK"/*.log; do echo "--- $log"; tail -n 15 "$log"; done
+  fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   bash "$CLUSTER" stop "$WORK/pg" >/dev/null 2>&1
   rm -rf "$WORK"
@@ -48,12 +52,20 @@ click_from_corner() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH - $3)) $((Y + HEIGHT - $4)) click 1
 }
+# Answers the box with that title by Enter, again if a busy program took the key before the box was
+# ready, until it is gone.
 press_enter_on() {
-  local window
+  local window try
   window=$(windows_of "$1" "$2" | head -1)
   [ -n "$window" ] || return 1
-  xdotool windowraise "$window"
-  xdotool windowfocus --sync "$window" key Return
+  for try in 1 2 3; do
+    xdotool windowraise "$window"
+    xdotool windowfocus --sync "$window" key Return
+    wait_briefly eval "! has_window $1 '$2'" && return 0
+    window=$(windows_of "$1" "$2" | head -1)
+    [ -n "$window" ] || return 0
+  done
+  return 1
 }
 
 # --- the server, as the clinic's main PC would hold it ------------------------------------------------
