@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,14 @@ struct Options {
 
 double milliseconds(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The CPU time of the calling thread: on a machine shared with others' builds, what the program
+// itself spent of the wall time.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // The median of `runs` timings of `work`.
@@ -176,16 +186,47 @@ int runBench(const Options& options) {
                      {phone}),
            "< 20");
 
+    // Fuzzy searches: the pass over the table the store makes until its index is built, then the
+    // index built behind the program, then the same searches through the index.
+    const char* fuzzyReference =
+        "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
+        "WHERE strpos(phone, $1) > 0 OR strpos(name, $1) > 0 ORDER BY id";
+    const int scanRuns = std::max(3, options.runs / 4);
+    const auto fuzzyRun = [&](const QString& text) {
+        return median(scanRuns, [&] {
+            if (!store.searchPatients(text, PatientSearchMode::NameOrPhone)) std::fprintf(stderr, "fuzzy search failed\n");
+        });
+    };
     const QString fuzzy = QStringLiteral("赵敏华");
-    const double fuzzyTime = median(std::max(3, options.runs / 4), [&] {
-        if (!store.searchPatients(fuzzy, PatientSearchMode::NameOrPhone)) std::fprintf(stderr, "fuzzy search failed\n");
-    });
-    report("fuzzy search (name or telephone)", fuzzyTime,
-           reference(*reference_connection, std::max(3, options.runs / 4),
-                     "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
-                     "WHERE strpos(phone, $1) > 0 OR strpos(name, $1) > 0 ORDER BY id",
-                     {fuzzy}),
-           "< 50");
+    report("fuzzy search before the index", fuzzyRun(fuzzy),
+           reference(*reference_connection, scanRuns, fuzzyReference, {fuzzy}), "report");
+
+    // The build runs on a thread of its own; the program's idle slices only look whether it is done.
+    QElapsedTimer buildTimer;
+    buildTimer.start();
+    while (!store.prepareFuzzySearchStep(15)) QThread::msleep(10);
+    const double buildTime = milliseconds(buildTimer);
+    report("search index build (all patients)", buildTime,
+           reference(*reference_connection, 1, "SELECT id, phone, name, medical_record_id FROM patient_info ORDER BY id",
+                     {}),
+           "report");
+    QStringList indexCpu;
+    for (const QString& text : {QStringLiteral("张伟"), QStringLiteral("1391"), fuzzy}) {
+        const auto found = store.searchPatients(text, PatientSearchMode::NameOrPhone);
+        const QByteArray label = QStringLiteral("fuzzy \"%1\" (%2 rows), index")
+                                     .arg(text)
+                                     .arg(found ? static_cast<qsizetype>(found->rowids.size()) : -1)
+                                     .toUtf8();
+        std::vector<double> cpuTimes;
+        const double indexed = median(options.runs, [&] {
+            const double cpuStart = threadCpuMilliseconds();
+            if (!store.searchPatients(text, PatientSearchMode::NameOrPhone)) std::fprintf(stderr, "fuzzy search failed\n");
+            cpuTimes.push_back(threadCpuMilliseconds() - cpuStart);
+        });
+        std::sort(cpuTimes.begin(), cpuTimes.end());
+        report(label.constData(), indexed, reference(*reference_connection, scanRuns, fuzzyReference, {text}), "< 50");
+        indexCpu.push_back(QStringLiteral("%1: %2 ms CPU").arg(text).arg(cpuTimes[cpuTimes.size() / 2], 0, 'f', 2));
+    }
 
     // Another workstation changes 1,000 cases; this one catches up. The reference reads the same
     // changed rows of the one table that changed.
@@ -207,7 +248,9 @@ int runBench(const Options& options) {
     std::sort(programTimes.begin(), programTimes.end());
     std::sort(libpqTimes.begin(), libpqTimes.end());
     report("catch-up after 1,000 changes", programTimes[2], libpqTimes[2], "report");
-    if (indexSeconds >= 0) std::printf("\nindex build after generation: %.1f s\n", indexSeconds);
+    std::printf("\nfuzzy searches through the index, median CPU time of the program's thread: %s\n",
+                qPrintable(indexCpu.join(QStringLiteral(", "))));
+    if (indexSeconds >= 0) std::printf("index build after generation: %.1f s\n", indexSeconds);
     return 0;
 }
 

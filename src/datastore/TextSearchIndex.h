@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datastore/Database.h"
-#include "datastore/LargeArray.h"
+#include "datastore/SearchTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +53,7 @@ public:
     // What a group keeps of each row in place of its texts, made from them (the group's columns,
     // each followed by a NUL) and appended to `kept`: a form the row is found by that the table
     // does not hold, built in the same steps and kept in step with the same changes.
-    using RowForm = std::function<void(std::string_view texts, std::string& kept)>;
+    using RowForm = SearchTexts::RowForm;
     // Gives the group a form; before the first step.
     void setRowForm(std::size_t group, RowForm form);
 
@@ -69,38 +69,20 @@ public:
     void clear();
 
 private:
-    // One group's texts of the rows read in rowid order: each row's columns, each followed by
-    // a NUL, one after another; starts[i] is where row i begins.
-    struct GroupTexts {
-        LargeArray<char> text;
-        LargeArray<std::uint32_t> starts;
-    };
-
     void noteRowChange(const char* table, std::int64_t rowid);
     // Starts again when another connection or a schema change may have changed the table.
     void checkOutsideChanges();
     bool beginBuild();
     // Completes the index and reads again the rows changed since; false when it cannot.
     bool bringUpToDate();
-    void appendGroupTexts(std::size_t group, std::string& texts);
     bool readDirtyRows();
-    bool readRowTexts(std::int64_t rowid, std::optional<std::vector<std::string>>& texts);
-    bool fitsAfterAll(const std::vector<std::string>& texts) const;
-    void appendRow(std::int64_t rowid, const std::vector<std::string>& texts);
+    bool readRowTexts(std::int64_t rowid, std::optional<std::vector<std::string>>& columns);
     QString columnListSql() const;
 
     Database& database_;
     QString tableName_;
     QByteArray tableNameUtf8_;
     std::vector<std::vector<int>> groupOrdinals_;
-    std::vector<RowForm> forms_;
-    // A step's texts of a group with a form, each row's ending at `ends`, formed after the step.
-    struct Pending {
-        std::string texts;
-        std::vector<std::size_t> ends;
-    };
-    std::vector<Pending> pending_;
-    std::string formed_;  // reused while building
     int listenerId_ = 0;
 
     bool started_ = false;
@@ -108,15 +90,11 @@ private:
     bool failed_ = false;
     std::int64_t dataVersion_ = -1;
     std::int64_t schemaVersion_ = -1;
-    QStringList groupColumns_;      // SQL of each column read, each once
-    std::vector<int> selectedAt_;   // where each group's columns are among them, group after group
-    std::size_t rowsExpected_ = 0;  // the table's rows when the build began
-    std::int64_t readUpTo_ = 0;     // the highest rowid read by the build so far
+    QStringList groupColumns_;     // SQL of each column read, each once
+    std::vector<int> selectedAt_;  // where each group's columns are among them, group after group
+    std::int64_t readUpTo_ = 0;    // the highest rowid read by the build so far
 
-    LargeArray<std::int64_t> rowids_;
-    std::vector<GroupTexts> groups_;
-    // Rows read again after the build had passed them: their texts per group, or none when deleted.
-    std::map<std::int64_t, std::optional<std::vector<std::string>>> changed_;
+    SearchTexts texts_;
     std::set<std::int64_t> dirty_;
 };
 

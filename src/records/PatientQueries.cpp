@@ -3,6 +3,7 @@
 #include "datastore/Database.h"
 #include "datastore/TableCursor.h"
 #include "datastore/TextSearchIndex.h"
+#include "records/PatientSearchGroups.h"
 #include "records/PinyinNameSearch.h"
 #include "text/GbkText.h"
 #include "text/PersonTexts.h"
@@ -80,9 +81,6 @@ PatientRow rowFromCursor(TableCursor& cursor) {
 // Candidates up to this many are each tested again in SQL; beyond it one pass over the table is
 // as quick and names the rows itself.
 constexpr std::size_t mostCandidatesTestedOneByOne = 20000;
-
-// The groups of columns the patients' search index keeps.
-enum PatientSearchGroup : std::size_t { PhoneOrNameGroup = 0, RecordNumberGroup = 1, NamePinyinGroup = 2 };
 
 TextSearchIndex& patientSearchIndex(Database& database, std::unique_ptr<TextSearchIndex>& index) {
     if (!index) {

@@ -7,12 +7,16 @@
 
 namespace qarn {
 
-void keepPinyinForms(TextSearchIndex& index, std::size_t group) {
-    index.setRowForm(group, [](std::string_view texts, std::string& kept) {
+SearchTexts::RowForm pinyinRowForm() {
+    return [](std::string_view texts, std::string& kept) {
         // The group's one column, followed by its NUL.
         if (!texts.empty()) texts.remove_suffix(1);
         appendPinyinForms(texts, kept);
-    });
+    };
+}
+
+void keepPinyinForms(TextSearchIndex& index, std::size_t group) {
+    index.setRowForm(group, pinyinRowForm());
 }
 
 std::optional<std::vector<std::int64_t>> pinyinNameMatches(Database& database, TextSearchIndex& index,

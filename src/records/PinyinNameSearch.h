@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/SearchTexts.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,8 @@ class Database;
 class PinyinQuery;
 class TextSearchIndex;
 
+// What a group whose one column is the patient's name keeps of it: the name's pinyin forms.
+SearchTexts::RowForm pinyinRowForm();
 // Makes the index's group, whose one column is the patient's name, keep the name's pinyin forms.
 void keepPinyinForms(TextSearchIndex& index, std::size_t group);
 

@@ -74,6 +74,12 @@ QString PgResult::text(int row, int column) const {
                              pq().PQgetlength(result_.get(), row, column));
 }
 
+std::string_view PgResult::bytes(int row, int column) const {
+    if (!result_ || row >= rows()) return {};
+    return std::string_view(pq().PQgetvalue(result_.get(), row, column),
+                            static_cast<std::size_t>(pq().PQgetlength(result_.get(), row, column)));
+}
+
 std::int64_t PgResult::number(int row, int column) const {
     if (!result_ || row >= rows()) return 0;
     return QByteArray(pq().PQgetvalue(result_.get(), row, column)).toLongLong();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct pg_conn;
@@ -47,6 +48,8 @@ public:
     bool copyInStarted() const;
     int rows() const;
     QString text(int row, int column) const;
+    // The value's UTF-8 bytes as the server sent them, valid while the result lives.
+    std::string_view bytes(int row, int column) const;
     std::int64_t number(int row, int column) const;
     bool isNull(int row, int column) const;
     int affectedRows() const;

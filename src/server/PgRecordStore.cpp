@@ -9,7 +9,9 @@
 #include "server/PgConnection.h"
 #include "server/PgStoreArchives.h"
 #include "server/ServerLists.h"
+#include "server/ServerPatientSearch.h"
 #include "server/ServerRecords.h"
+#include "server/ServerSearchIndex.h"
 #include "text/DateTexts.h"
 #include "text/GbkText.h"
 #include "text/PersonTexts.h"
@@ -118,6 +120,7 @@ bool PgRecordStore::isOpen() const {
 }
 
 void PgRecordStore::close() {
+    searchIndex_.reset();
     watcher_.reset();
     connection_->close();
 }
@@ -126,6 +129,7 @@ void PgRecordStore::checkForOutsideChanges() {
     if (!connection_->isOpen() && !connection_->reconnect()) return;
     const std::optional<ChangeSet> changes = readChangesSince(*connection_, lastChange_);
     if (!changes || changes->empty()) return;
+    if (searchIndex_) searchIndex_->takeChanges(*changes, lastChange_);
     lastChange_ = changes->lastChange;
     announce(*changes);
 }
@@ -203,26 +207,13 @@ StoreResult<PatientListRows> PgRecordStore::nextPatientPage(int& next) {
 }
 
 StoreResult<PatientListRows> PgRecordStore::searchPatients(const QString& text, PatientSearchMode mode) {
-    const char* sql = nullptr;
-    switch (mode) {
-        case PatientSearchMode::NameOrPhone:
-            if (text.isEmpty()) return PatientListRows{};
-            sql = "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
-                  "WHERE strpos(phone, $1) > 0 OR strpos(name, $1) > 0 ORDER BY id";
-            break;
-        case PatientSearchMode::RecordNumber:
-            if (text.isEmpty()) return PatientListRows{};
-            sql = "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
-                  "WHERE strpos(medical_record_id, $1) > 0 ORDER BY id";
-            break;
-        case PatientSearchMode::Exact:
-            sql = gbkByteLength(text) > longestPhoneSearchBytes
-                      ? "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
-                        "WHERE medical_record_id = $1 ORDER BY id LIMIT 1"
-                      : "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
-                        "WHERE phone = $1 ORDER BY id LIMIT 1";
-            break;
-    }
+    if (mode != PatientSearchMode::Exact)
+        return server::fuzzySearchPatients(*connection_, searchIndex_.get(), text, mode);
+    const char* sql = gbkByteLength(text) > longestPhoneSearchBytes
+                          ? "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
+                            "WHERE medical_record_id = $1 ORDER BY id LIMIT 1"
+                          : "SELECT id, name, gender, phone, medical_record_id, full_section FROM patient_info "
+                            "WHERE phone = $1 ORDER BY id LIMIT 1";
     const PgResult result = connection_->exec(sql, PgParams().add(text));
     if (!result.ok()) return failure<PatientListRows>(*connection_);
     return listRows(result);
@@ -240,11 +231,15 @@ PatientRowReader PgRecordStore::patientRowReader() {
 }
 
 bool PgRecordStore::prepareFuzzySearchStep(int) {
-    // The server searches by itself; nothing is kept in memory.
-    return true;
+    // The index is read on a thread of its own; a step only looks whether it is done.
+    if (!connection_->isOpen()) return true;
+    if (!searchIndex_) searchIndex_ = std::make_unique<ServerSearchIndex>(*connection_);
+    return searchIndex_->prepare();
 }
 
-void PgRecordStore::releaseFuzzySearch() {}
+void PgRecordStore::releaseFuzzySearch() {
+    searchIndex_.reset();
+}
 
 StoreResult<Patient> PgRecordStore::findPatient(const QString& medicalRecordId) {
     const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);

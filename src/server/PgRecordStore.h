@@ -13,6 +13,7 @@ class ChangeWatcher;
 class PgConnection;
 class PgStoreArchives;
 class RecordEvents;
+class ServerSearchIndex;
 struct ChangeSet;
 
 // The clinic's records on a PostgreSQL server, shared by every workstation of the clinic.
@@ -124,6 +125,8 @@ private:
     // Wakes the store within a second of another workstation's change.
     std::unique_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<PgStoreArchives> archives_;
+    // The fuzzy searches' texts in memory, while the patient list wants them.
+    std::unique_ptr<ServerSearchIndex> searchIndex_;
     std::int64_t lastChange_ = 0;
     std::map<RecordKey, std::int64_t> patientVersions_;
     std::map<RecordKey, std::int64_t> caseVersions_;

@@ -2,9 +2,13 @@
 #include "records/RecordStore.h"
 #include "server/PgConnection.h"
 #include "server/PgRecordStore.h"
+#include "records/PatientSearchGroups.h"
+#include "server/ServerRecords.h"
 #include "server/ServerSchema.h"
+#include "server/ServerSearchIndex.h"
 #include "support/SamplePatient.h"
 #include "support/ServerDatabase.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,6 +24,8 @@ struct StoreUnderTest {
     std::vector<std::shared_ptr<void>> keepAlive;
     RecordStore* store = nullptr;
     QString failure;
+    // Another workstation's (or program's) store on the same records.
+    std::function<StoreUnderTest()> another;
 };
 
 struct StoreKind {
@@ -27,10 +33,10 @@ struct StoreKind {
     std::function<StoreUnderTest()> make;
 };
 
-StoreUnderTest makeServerStore() {
+StoreUnderTest serverStoreOn(const std::shared_ptr<test::ServerDatabase>& database) {
     StoreUnderTest made;
-    auto database = std::make_shared<test::ServerDatabase>();
     made.keepAlive.push_back(database);
+    made.another = [database] { return serverStoreOn(database); };
     if (!database->ready()) {
         made.failure = database->error();
         return made;
@@ -43,18 +49,26 @@ StoreUnderTest makeServerStore() {
     return made;
 }
 
-// The program's own SQLite file in a fresh run directory.
-StoreUnderTest makeLocalStore() {
+StoreUnderTest makeServerStore() {
+    return serverStoreOn(std::make_shared<test::ServerDatabase>());
+}
+
+// The program's own SQLite file in a run directory.
+StoreUnderTest localStoreIn(const std::shared_ptr<QTemporaryDir>& dir) {
     StoreUnderTest made;
-    auto dir = std::make_shared<QTemporaryDir>();
     auto records = std::make_shared<ClinicRecords>(dir->path());
     made.keepAlive = {dir, records};
+    made.another = [dir] { return localStoreIn(dir); };
     QDir().mkpath(records->dataDirectory);
     const StoreStatus opened = records->store().open();
     const StoreStatus created = opened ? records->store().createMissingTables() : opened;
     made.failure = created.error();
     made.store = &records->store();
     return made;
+}
+
+StoreUnderTest makeLocalStore() {
+    return localStoreIn(std::make_shared<QTemporaryDir>());
 }
 
 const StoreKind storeKinds[] = {
@@ -70,15 +84,33 @@ protected:
     }
     RecordStore& store() { return *made.store; }
 
-    // A patient with its first visit, numbered R<n> and named 病人<n>.
-    void addPatient(int n, const QString& phone = {}) {
+    // A patient with its first visit, numbered R<n> and named 病人<n> unless named otherwise.
+    void addPatient(int n, const QString& phone = {}, const QString& name = {}) { addPatientTo(store(), n, phone, name); }
+    static void addPatientTo(RecordStore& to, int n, const QString& phone, const QString& name) {
         Patient patient = test::samplePatient();
-        patient.name = QStringLiteral("病人%1").arg(n);
+        patient.name = name.isEmpty() ? QStringLiteral("病人%1").arg(n) : name;
         patient.phone = phone.isEmpty() ? QStringLiteral("1380000%1").arg(n, 4, 10, QLatin1Char('0')) : phone;
         patient.medicalRecordId = QStringLiteral("R%1").arg(n);
         CaseRecord visit = test::sampleVisit();
         visit.medicalRecordId = patient.medicalRecordId;
-        ASSERT_TRUE(store().addPatientWithFirstCase(patient, visit).ok());
+        ASSERT_TRUE(to.addPatientWithFirstCase(patient, visit).ok());
+    }
+
+    // Prepares the fuzzy searches to the end, slice after slice as the idle program does.
+    void prepareFuzzySearch() {
+        ASSERT_TRUE(test::waitFor([&] { return store().prepareFuzzySearchStep(15); }, 20000));
+    }
+
+    // The case-record numbers a search lists, in list order.
+    QStringList numbersFound(const QString& text, PatientSearchMode mode = PatientSearchMode::NameOrPhone) {
+        const auto found = store().searchPatients(text, mode);
+        if (!found) return {QStringLiteral("failed: ") + found.error()};
+        QStringList numbers;
+        for (std::int64_t key : found->rowids) {
+            const auto row = store().patientRowReader()(key);
+            numbers << (row ? row->medicalRecordId : QStringLiteral("gone"));
+        }
+        return numbers;
     }
 
     CaseRecord visitOf(const QString& number, const QString& date) {
@@ -131,6 +163,64 @@ TEST_P(RecordStoreTest, SearchesFindByTheirColumns) {
         for (std::int64_t key : found->rowids) numbers << store().patientRowReader()(key)->medicalRecordId;
         EXPECT_EQ(numbers, c.numbers) << c.text.toStdString();
     }
+}
+
+// The same rows in record order whether the index in memory answers or a pass over the table does.
+TEST_P(RecordStoreTest, FuzzySearchListsTheSameRowsBeforeAndAfterItsIndexIsBuilt) {
+    addPatient(1, QStringLiteral("13912345678"), QStringLiteral("张伟"));
+    addPatient(2, QStringLiteral("13800000002"), QStringLiteral("王芳"));
+    addPatient(3, QStringLiteral("13713912340"), QStringLiteral("张伟华"));
+    addPatient(4, QStringLiteral("13600000004"), QStringLiteral("李娜"));
+
+    struct Case {
+        QString text;
+        PatientSearchMode mode;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {QStringLiteral("张伟"), PatientSearchMode::NameOrPhone, {QStringLiteral("R1"), QStringLiteral("R3")}},
+        {QStringLiteral("伟华"), PatientSearchMode::NameOrPhone, {QStringLiteral("R3")}},
+        {QStringLiteral("1391"), PatientSearchMode::NameOrPhone, {QStringLiteral("R1"), QStringLiteral("R3")}},
+        {QStringLiteral("0000"), PatientSearchMode::NameOrPhone, {QStringLiteral("R2"), QStringLiteral("R4")}},
+        {QStringLiteral("zw"), PatientSearchMode::NameOrPhone, {QStringLiteral("R1"), QStringLiteral("R3")}},
+        {QStringLiteral("wangfang"), PatientSearchMode::NameOrPhone, {QStringLiteral("R2")}},
+        {QStringLiteral("无此人"), PatientSearchMode::NameOrPhone, {}},
+        {QStringLiteral("R3"), PatientSearchMode::RecordNumber, {QStringLiteral("R3")}},
+        {QStringLiteral("zw"), PatientSearchMode::RecordNumber, {}},
+    };
+    for (bool built : {false, true}) {
+        if (built) prepareFuzzySearch();
+        for (const Case& c : cases)
+            EXPECT_EQ(numbersFound(c.text, c.mode), c.numbers) << c.text.toStdString() << (built ? " built" : "");
+    }
+}
+
+// Once the index is built, what another workstation (or program) added, changed or deleted is
+// found, or no longer found, at the next search.
+TEST_P(RecordStoreTest, FuzzySearchFollowsAnotherWorkstationsChanges) {
+    addPatient(1, QStringLiteral("13912345678"), QStringLiteral("张伟"));
+    addPatient(2, QStringLiteral("13800000002"), QStringLiteral("王芳"));
+    prepareFuzzySearch();
+    ASSERT_EQ(numbersFound(QStringLiteral("张伟")), QStringList{QStringLiteral("R1")});
+
+    StoreUnderTest other = made.another();
+    ASSERT_TRUE(other.store && other.failure.isEmpty()) << other.failure.toStdString();
+    addPatientTo(*other.store, 3, QStringLiteral("13900000003"), QStringLiteral("张伟明"));
+    Patient renamed = *other.store->findPatient(QStringLiteral("R2"));
+    renamed.name = QStringLiteral("张伟芳");
+    ASSERT_EQ(other.store->updatePatient(QStringLiteral("R2"), renamed).outcome, PatientUpdate::Done);
+    ASSERT_TRUE(other.store->deletePatientWithCases(QStringLiteral("R1")).ok());
+
+    EXPECT_EQ(numbersFound(QStringLiteral("张伟")), (QStringList{QStringLiteral("R2"), QStringLiteral("R3")}));
+    EXPECT_EQ(numbersFound(QStringLiteral("1390")), QStringList{QStringLiteral("R3")});
+    EXPECT_EQ(numbersFound(QStringLiteral("zwf")), QStringList{QStringLiteral("R2")});
+    EXPECT_EQ(numbersFound(QStringLiteral("wangf")), QStringList());
+    EXPECT_EQ(numbersFound(QStringLiteral("R1"), PatientSearchMode::RecordNumber), QStringList());
+
+    // This workstation's own patient is found at once too.
+    addPatient(4, QStringLiteral("13900000004"), QStringLiteral("张伟"));
+    EXPECT_EQ(numbersFound(QStringLiteral("张伟")),
+              (QStringList{QStringLiteral("R2"), QStringLiteral("R3"), QStringLiteral("R4")}));
 }
 
 TEST_P(RecordStoreTest, PatientFoundEditedAndDeletedWithItsCases) {
@@ -237,6 +327,61 @@ TEST_P(RecordStoreTest, DoctorsPhrasesAndTemplates) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, RecordStoreTest, ::testing::ValuesIn(storeKinds),
                          [](const ::testing::TestParamInfo<StoreKind>& kind) { return std::string(kind.param.name); });
+
+// The server's index is read on a thread of its own: it cannot answer until prepare() has taken
+// the finished build over, and then names the rows by their ids.
+TEST(ServerSearchIndexTest, AnswersOnceTheBuildIsTakenOver) {
+    test::ServerDatabase database;
+    ASSERT_TRUE(database.ready()) << database.error().toStdString();
+    auto connection = database.connect();
+    ASSERT_EQ(createServerSchema(*connection), QString());
+    std::vector<std::int64_t> ids;
+    for (const QString& name : {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("张伟华")}) {
+        Patient patient = test::samplePatient();
+        patient.name = name;
+        patient.medicalRecordId = QStringLiteral("R") + QString::number(ids.size());
+        CaseRecord visit = test::sampleVisit();
+        visit.medicalRecordId = patient.medicalRecordId;
+        ids.push_back(server::addPatientWithFirstCase(*connection, patient, visit)->id);
+    }
+
+    ServerSearchIndex index(*connection);
+    EXPECT_FALSE(index.find(PhoneOrNameGroup, QStringLiteral("张伟")));
+    ASSERT_TRUE(test::waitFor([&] { return index.prepare(); }, 20000));
+    ASSERT_TRUE(index.ready());
+    EXPECT_EQ(*index.find(PhoneOrNameGroup, QStringLiteral("张伟")), (std::vector<std::int64_t>{ids[0], ids[2]}));
+    EXPECT_EQ(*index.find(RecordNumberGroup, QStringLiteral("R1")), std::vector<std::int64_t>{ids[1]});
+    EXPECT_FALSE(index.find(PhoneOrNameGroup, QString()));
+}
+
+// A change of more rows than are worth keeping apart (an import or a mass edit on another
+// workstation) makes the index let go, so that the searches ask the server, and the next
+// preparation builds it afresh.
+TEST(ServerSearchIndexTest, ChangeOfManyRowsElsewhereMakesItBuildAfresh) {
+    test::ServerDatabase database;
+    ASSERT_TRUE(database.ready()) << database.error().toStdString();
+    auto connection = database.connect();
+    ASSERT_EQ(createServerSchema(*connection), QString());
+    ASSERT_TRUE(connection->run(
+        "INSERT INTO patient_info (name, gender, age, nation, marital_status, phone, id_card_no, address, occupation, "
+        "medical_record_id, full_section) SELECT '病人' || i, 1, 30, '', 1, '138' || lpad(i::text, 8, '0'), '', '', "
+        "'', 'R' || i, '' FROM generate_series(1, 5000) AS i"))
+        << connection->lastError().toStdString();
+    ServerSearchIndex index(*connection);
+    ASSERT_TRUE(test::waitFor([&] { return index.prepare(); }, 20000));
+    ASSERT_TRUE(index.ready());
+
+    auto other = database.connect();
+    ASSERT_TRUE(other->run("UPDATE patient_info SET name = '改名' || medical_record_id"));
+    EXPECT_FALSE(index.find(PhoneOrNameGroup, QStringLiteral("改名R4999")));
+    EXPECT_FALSE(index.ready());
+
+    ASSERT_TRUE(test::waitFor([&] { return index.prepare(); }, 20000));
+    ASSERT_TRUE(index.ready());
+    const auto found = index.find(PhoneOrNameGroup, QStringLiteral("改名R4999"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1u);
+}
 
 // Two workstations on one server: an edit made on a record someone else changed meanwhile fails.
 TEST(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdited) {
