@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,6 +112,25 @@ PreviewDialog::PreviewDialog(const ReportLayout& layout, QWidget* parent)
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1000);
     resize(available.width() * 9 / 10, available.height() * 9 / 10);
     move(available.center() - rect().center());
+    keepButtonsInView(*toolBar, available);
+}
+
+void PreviewDialog::keepButtonsInView(QToolBar& toolBar, const QRect& available) {
+    // A small screen (or a high dpi) gives the tool bar less room than its buttons' designed width:
+    // they narrow down to what their text needs, and the window widens as far as the screen lets it,
+    // so that no button is hidden behind the overflow arrow.
+    showPageNumber();
+    if (toolBar.sizeHint().width() <= width()) return;
+    for (QToolButton* button : toolBar.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        button->setMinimumWidth(std::min(button->minimumWidth(), button->sizeHint().width()));
+    }
+    toolBar.layout()->invalidate();
+    constexpr int frameBorders = 8;  // the window manager's border on either side
+    const int needed = std::min(toolBar.sizeHint().width(), available.width() - frameBorders);
+    if (needed > width()) {
+        resize(needed, height());
+        move(available.center() - rect().center());
+    }
 }
 
 void PreviewDialog::addButton(QToolBar* toolBar, const QString& objectName, const QString& text,

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDate>
 #include <QPrinter>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -34,6 +35,7 @@ private:
     void zoomOut();
     void fitToWidth();
     void showPageNumber();
+    void keepButtonsInView(QToolBar& toolBar, const QRect& available);
 
     const ReportLayout& layout_;
     QPrinter printer_;

@@ -173,6 +173,9 @@ click_at() {
              /^ *Width/ { print "width=" $2 } /^ *Height/ { print "height=" $2 }' | tr -d ' ')"
   xdotool mousemove --sync $((x + width * across / 100)) $((y + height * down / 100)) click "${4:-1}"
 }
+# The first value at 96 dpi, the second where Qt scales the windows up (a desktop above 96 dpi): on
+# the smaller logical screen some windows break their rows of buttons into lines.
+by_dpi() { if [ "$SCREEN_DPI" -gt 96 ]; then echo "$2"; else echo "$1"; fi; }
 # Opens item ITEM (from 0) of menu MENU (0 查看, 1 选项, 2 关于) of the main window from the keyboard.
 menu_item() {
   local menu=$1 item=$2 i
@@ -279,8 +282,18 @@ new_case() { focus "$MAIN"; keys alt+q; }
 step new-case '^新建病例$' "新建病例 (Alt+Q)" new_case
 if [ -n "$SHOWN" ]; then
   NEW_CASE=$SHOWN
-  # A right click in 主诉 opens the quick phrases of that field.
-  phrase_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 50 10 3; }
+  # The window starts in 姓名. 导入病例模板 is five Tab stops before it: the buttons are visited from
+  # left to right, and the two print buttons show in the example clinic. Keys reach both wherever a
+  # small screen puts them.
+  template_picker() { focus "$NEW_CASE"; keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return; }
+  step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
+  [ -n "$SHOWN" ] && close_window "$SHOWN"
+  # Back in 导入病例模板: five Tab stops on is 姓名 again, and 主诉 nine after that. The menu key there
+  # opens the quick phrases of that field, as a right click does.
+  phrase_picker() {
+    focus "$NEW_CASE"
+    keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Menu
+  }
   step phrase-picker '^快捷短语' "快捷短语 (right click in 主诉 of 新建病例)" phrase_picker
   if [ -n "$SHOWN" ]; then
     # A double click on the first phrase gathers it into the box below; the picture shows that.
@@ -290,9 +303,6 @@ if [ -n "$SHOWN" ]; then
     window_shown "$SHOWN" && shoot phrase-picker "$SHOWN"
     close_window "$SHOWN"
   fi
-  template_picker() { focus "$NEW_CASE"; click_at "$NEW_CASE" 5 95; }
-  step template-picker '^选择病例模板$' "选择病例模板 (导入病例模板 of 新建病例)" template_picker
-  [ -n "$SHOWN" ] && close_window "$SHOWN"
   BEFORE=$(program_windows | grep -vx "$NEW_CASE")
   close_new_windows
 fi
@@ -300,7 +310,8 @@ fi
 # The buttons below the list act on the patient chosen in it: 王建国, its first row.
 select_patient() {
   focus "$MAIN"
-  click_at "$MAIN" 10 27
+  # Where Qt scales the window (a desktop above 96 dpi) the list's first rows sit lower in it.
+  click_at "$MAIN" 10 "$(by_dpi 27 45)"
   keys ctrl+Home  # the click lands on one of the first rows, whatever the screen; the first is wanted
   sleep 0.5
 }
@@ -316,7 +327,7 @@ if [ -n "$SHOWN" ]; then
   keys Down Return
   sleep 0.5
   shoot case-view-visit "$CASE_VIEW"
-  edit_case() { focus "$CASE_VIEW"; click_at "$CASE_VIEW" 64 5; }
+  edit_case() { focus "$CASE_VIEW"; click_at "$CASE_VIEW" "$(by_dpi 64 89)" "$(by_dpi 5 12)"; }
   step edit-case '^编辑.*病例$' "编辑病例 (病例查看 → 编辑病例)" edit_case
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   # 打印/导出 asks first and then shows the report library's preview.
@@ -365,10 +376,10 @@ if [ -n "$SHOWN" ]; then
   CASE_QUERY=$SHOWN
   # 查询 at the top right lists today's cases; the picture is taken again with them.
   focus "$CASE_QUERY"
-  click_at "$CASE_QUERY" 93 6
+  click_at "$CASE_QUERY" "$(by_dpi 93 88)" "$(by_dpi 6 23)"
   sleep 1
   shoot case-query "$CASE_QUERY"
-  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 17; keys Return; }
+  case_info() { focus "$CASE_QUERY"; click_at "$CASE_QUERY" 10 "$(by_dpi 17 41)"; keys Return; }
   step case-info '^病例信息$' "病例信息 (Enter on a case of 病例高级查询)" case_info
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$CASE_QUERY"
@@ -386,7 +397,7 @@ templates() { menu_item 1 1; }
 step templates "模板|^\$|^$TITLE\$" "病例模板管理 (选项 → 病例模板管理)" templates
 if [ -n "$SHOWN" ]; then
   TEMPLATES=$SHOWN
-  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" 6 93; }
+  add_template() { focus "$TEMPLATES"; click_at "$TEMPLATES" "$(by_dpi 6 10)" "$(by_dpi 93 78)"; }
   step add-template '^添加病例模板$' "添加病例模板 (病例模板管理 → 添加模板)" add_template
   [ -n "$SHOWN" ] && close_window "$SHOWN"
   close_window "$TEMPLATES"
@@ -401,11 +412,15 @@ backup() { menu_item 1 3; }
 step backup "^ *\$|^$TITLE\$" "数据备份还原设置 (选项 → 数据备份还原设置)" backup
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-doctors() { menu_item 1 4; }
+storage_settings() { menu_item 1 4; }
+step storage-settings '^数据存储设置$' "数据存储设置 (选项 → 数据存储设置)" storage_settings
+[ -n "$SHOWN" ] && close_window "$SHOWN"
+
+doctors() { menu_item 1 5; }
 step doctors '^医师管理$' "医师管理 (选项 → 医师管理)" doctors
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 
-print_settings() { menu_item 1 5; }
+print_settings() { menu_item 1 6; }
 step print-settings "^ *\$|^$TITLE\$" "打印内容设置 (选项 → 打印内容设置)" print_settings
 [ -n "$SHOWN" ] && close_window "$SHOWN"
 

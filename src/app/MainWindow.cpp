@@ -233,6 +233,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == clientArea_ && event->type() == QEvent::Resize) {
         anchors_.apply();
         keepBottomRowApart(controls_);
+        if (!wrapRowsWhenNarrow(controls_, clientArea_->width())) {
+            anchors_.apply();
+            keepBottomRowApart(controls_);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,16 +114,15 @@ void BackupWindow::buildControls() {
         {"按钮_打开数据文件夹", "打开数据文件夹", &BackupWindow::openDataFolder},
         {"按钮_打开备份文件夹", "打开备份文件夹", &BackupWindow::openBackupFolder},
     };
-    auto* buttons = new QGridLayout;
-    int column = 0;
+    auto* buttons = new QHBoxLayout;
     for (const ButtonDesign& design : designs) {
         QPushButton* button =
             makeEnterButton(this, QString::fromUtf8(design.name), QString::fromUtf8(design.caption), buttonSize);
         connect(button, &QPushButton::clicked, this, design.action);
-        buttons->addWidget(button, 0, column++);
+        buttons->addWidget(button);
     }
     auto* closeButton = makeEnterButton(this, QStringLiteral("按钮_取消"), QStringLiteral("关闭"), buttonSize);
-    buttons->addWidget(closeButton, 0, column);
+    buttons->addWidget(closeButton);
 
     connect(browse, &QPushButton::clicked, this, &BackupWindow::chooseBackupFolder);
     connect(switchBox_, &QCheckBox::clicked, this, &BackupWindow::switchClicked);
@@ -146,6 +147,7 @@ void BackupWindow::buildControls() {
     layout->addLayout(fields);
     layout->addWidget(hint, 1);
     layout->addLayout(buttons);
+    offerWrapping(*this, *buttons);
 }
 
 void BackupWindow::chooseBackupFolder() {

@@ -44,6 +44,7 @@ AddCaseWindow::AddCaseWindow(ClinicRecords& records, const QString& medicalRecor
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(case_.panel, 1);
     layout->addLayout(buttons_.row);
+    offerNarrowerCaseForm(*this, case_, buttons_);
 
     installCasePhrasePickers(records_, case_.texts);
     connect(buttons_.add, &QPushButton::clicked, this, [this] { save(Command::Add); });

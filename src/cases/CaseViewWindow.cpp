@@ -68,6 +68,9 @@ CaseViewWindow::CaseViewWindow(ClinicRecords& records, const QString& medicalRec
     dateList_->setObjectName(QStringLiteral("组合框_日期"));
     dateList_->setAccessibleName(QStringLiteral("日期"));
     dateList_->setMinimumSize(420, 48);
+    // Its width comes from the window, not from its longest entry: a long list of visits must not
+    // widen the window past a small screen once it is shown.
+    dateList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     dateLabel->setBuddy(dateList_);
     copyButton_ = makeButton(this, QStringLiteral("按钮_复制病例"), QStringLiteral("复制病例"), buttonSize);
     editButton_ = makeButton(this, QStringLiteral("按钮_编辑病例"), QStringLiteral("编辑病例"), buttonSize);

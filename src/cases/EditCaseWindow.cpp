@@ -16,6 +16,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -116,6 +117,12 @@ void EditCaseWindow::buildControls() {
     layout->addLayout(top);
     layout->addLayout(grid, 1);
     layout->addLayout(bottom);
+    // A narrow screen: the top row on lines, the texts in two columns and then in one, the buttons on
+    // lines.
+    offerWrapping(*this, *top);
+    offerFewerColumns(*this, *grid, 2, 2);
+    offerFewerColumns(*this, *grid, 1, 2);
+    offerWrapping(*this, *bottom);
 
     connect(templateButton_, &QPushButton::clicked, this, [this] { importTemplateInto(records_, texts_); });
     connect(saveButton_, &QPushButton::clicked, this, &EditCaseWindow::save);

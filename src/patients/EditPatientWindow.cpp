@@ -9,10 +9,12 @@
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,7 @@ EditPatientWindow::EditPatientWindow(ClinicRecords& records, const QString& medi
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(patient_.panel, 1);
     layout->addLayout(buttons);
+    if (auto* grid = qobject_cast<QGridLayout*>(patient_.panel->layout())) offerSingleColumn(*this, *grid);
 
     for (QLineEdit* box : {patient_.name, patient_.occupation, patient_.address, patient_.idCardNo}) {
         applySharedEditFormat(*box);

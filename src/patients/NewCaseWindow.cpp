@@ -9,6 +9,7 @@
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -42,6 +43,9 @@ NewCaseWindow::NewCaseWindow(ClinicRecords& records, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter_, 1);
     layout->addLayout(buttons_.row);
+    // A narrow screen shows the patient's data above the case, not beside it.
+    offerNarrowerArrangement(*this, [this] { splitter_->setOrientation(Qt::Vertical); });
+    offerNarrowerCaseForm(*this, case_, buttons_);
 
     installPhrasePicker(records_, *patient_.address, addressPhraseCategory);
     installCasePhrasePickers(records_, case_.texts);

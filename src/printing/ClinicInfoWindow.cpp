@@ -4,6 +4,7 @@
 #include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/ScreenFit.h"
 #include "printing/PrintOpeners.h"
 #include "ui/SoundCues.h"
 
@@ -52,7 +53,6 @@ QPushButton* addButton(QWidget* window, const QString& name, const QString& text
 ClinicInfoWindow::ClinicInfoWindow(const Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setObjectName(QStringLiteral("ClinicInfoWindow"));
     setWindowTitle(QStringLiteral("诊所信息配置"));
-    setFixedSize(953, 591);
     move(50, 50);
     QFont large = font();
     large.setPointSize(16);
@@ -72,6 +72,7 @@ ClinicInfoWindow::ClinicInfoWindow(const Settings& settings, QWidget* parent) : 
         addButton(this, QStringLiteral("按钮_取消"), QStringLiteral("取消"), boxLeft + boxWidth - 220);
     connect(ok, &QPushButton::clicked, this, &ClinicInfoWindow::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    keepDesignedSize(*this, QSize(953, 591));
 }
 
 ClinicInfo ClinicInfoWindow::enteredInfo() const {

@@ -7,6 +7,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/SoundCues.h"
 #include "ui/WindowPlacement.h"
 
@@ -151,6 +152,10 @@ void PrintSettingsWindow::buildControls() {
     buttons->addSpacing(48);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
+
+    // A narrow screen takes the switches in fewer columns.
+    offerFewerColumns(*this, *switchGrid, switchColumns - 1);
+    offerFewerColumns(*this, *switchGrid, switchColumns - 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);

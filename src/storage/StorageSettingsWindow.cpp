@@ -5,6 +5,7 @@
 #include "ui/EnterAsClick.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/ScreenFit.h"
 #include "ui/SoundCues.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ StorageSettingsWindow::StorageSettingsWindow(const Settings& settings, LocalReco
     : QDialog(parent), settings_(settings), copyLocalRecords_(std::move(copyLocalRecords)) {
     setObjectName(QStringLiteral("StorageSettingsWindow"));
     setWindowTitle(QStringLiteral("数据存储设置"));
-    setFixedSize(860, 800);
+    resize(860, 800);
     QFont large = font();
     large.setPointSize(16);
     setFont(large);
@@ -126,6 +127,7 @@ StorageSettingsWindow::StorageSettingsWindow(const Settings& settings, LocalReco
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(serverChoice_, &QRadioButton::toggled, this, &StorageSettingsWindow::showServerRows);
     showServerRows();
+    keepDesignedSize(*this, QSize(860, 800));
 }
 
 void StorageSettingsWindow::showServerRows() {

@@ -10,6 +10,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -59,6 +60,7 @@ void TemplateWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
+    offerWrapping(*this, *buttons);
 
     connect(addButton, &QPushButton::clicked, this, &TemplateWindow::addTemplate);
     connect(editButton, &QPushButton::clicked, this, &TemplateWindow::editTemplate);

@@ -11,6 +11,7 @@
 #include "ui/EnterAsClick.h"
 #include "ui/FormControls.h"
 #include "ui/GbkInputLimit.h"
+#include "ui/NarrowArrangements.h"
 #include "ui/WholeTextWidth.h"
 
 #include <QDebug>
@@ -249,6 +250,11 @@ CaseButtons buildCaseButtons(QWidget* parent) {
     b.row->addStretch(1);
     for (QPushButton* button : {b.add, b.printReport, b.printDisposal, b.cancel}) b.row->addWidget(button);
     return b;
+}
+
+void offerNarrowerCaseForm(QWidget& window, const CaseControls& controls, const CaseButtons& buttons) {
+    if (auto* grid = qobject_cast<QGridLayout*>(controls.panel->layout())) offerSingleColumn(window, *grid);
+    offerWrapping(window, *buttons.row);
 }
 
 }  // namespace qarn

@@ -85,5 +85,7 @@ struct CaseButtons {
     QPushButton* cancel = nullptr;
 };
 CaseButtons buildCaseButtons(QWidget* parent);
+// On a screen too narrow for them: the case boxes one to a row, then the buttons on two lines.
+void offerNarrowerCaseForm(QWidget& window, const CaseControls& controls, const CaseButtons& buttons);
 
 }  // namespace qarn

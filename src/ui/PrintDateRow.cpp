@@ -5,6 +5,7 @@
 #include "text/DateTexts.h"
 #include "ui/DateEditCheck.h"
 #include "ui/EditFormat.h"
+#include "ui/NarrowArrangements.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,8 @@ void layOutWithPrintDateRow(QWidget& window, QLayout* top, QWidget* body, const 
     layout->addLayout(top);
     layout->addWidget(body, 1);
     layout->addLayout(bottom);
+    if (auto* topRow = qobject_cast<QBoxLayout*>(top)) offerWrapping(window, *topRow);
+    offerWrapping(window, *bottom);
 }
 
 }  // namespace qarn

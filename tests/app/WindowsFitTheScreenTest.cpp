@@ -17,20 +17,24 @@
 #include "printing/ClinicInfoWindow.h"
 #include "printing/DisposalFormWindow.h"
 #include "printing/PrintSettingsWindow.h"
+#include "storage/StorageSettingsWindow.h"
 #include "support/Seams.h"
 #include "support/Seeding.h"
 #include "templates/AddTemplateWindow.h"
 #include "templates/TemplatePickerWindow.h"
 #include "templates/TemplateWindow.h"
 #include "ui/EditFormat.h"
+#include "ui/Fonts.h"
 #include "ui/ScaleWindow.h"
 #include "ui/ScreenFit.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -85,6 +89,25 @@ bool isDateOrTimeBox(const QWidget& widget) {
             name.endsWith(QStringLiteral("分钟")));
 }
 
+// The scroll area the control lies in, inside the window; none when it lies in none.
+QScrollArea* scrolledArea(const QWidget& control, QWidget& window) {
+    for (QWidget* parent = control.parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) return area;
+    }
+    return nullptr;
+}
+
+// What hides part of the control: each parent up to the window clips it, so a control scrolled or
+// pushed out of any of them is cut. Empty when the control shows whole.
+QString cutOff(QWidget& control, QWidget& window) {
+    const QRect rect(control.mapTo(&window, QPoint(0, 0)), control.size());
+    QRect visible = window.rect();
+    for (QWidget* parent = control.parentWidget(); parent != &window; parent = parent->parentWidget()) {
+        visible &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+    }
+    return visible.contains(rect) ? QString() : QStringLiteral("%1 at %2 cut").arg(control.objectName(), text(rect));
+}
+
 // Everything that keeps a user from seeing or reaching a control of the window.
 QStringList faultsOf(QWidget& window, const QRect& available) {
     QStringList faults;
@@ -93,13 +116,20 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
     }
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (!isControl(*control) || !control->isVisibleTo(&window)) continue;
-        const QRect rect(control->mapTo(&window, QPoint(0, 0)), control->size());
-        // Each parent up to the window clips it: a control scrolled or pushed out of any of them is cut.
-        QRect visible = window.rect();
-        for (QWidget* parent = control->parentWidget(); parent != &window; parent = parent->parentWidget()) {
-            visible &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+        QString cut = cutOff(*control, window);
+        // Inside a scroll area a control is reached by scrolling: the focus brings it into view, and
+        // one that takes no focus lies whole inside what the area scrolls over.
+        if (QScrollArea* area = scrolledArea(*control, window); !cut.isEmpty() && area) {
+            if (control->focusPolicy() != Qt::NoFocus && control->isEnabled()) {
+                control->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
+                cut = cutOff(*control, window);
+                if (!cut.isEmpty()) cut += QStringLiteral(" with the focus");
+            } else {
+                cut = cutOff(*control, *area->widget());
+            }
         }
-        if (!visible.contains(rect)) faults << QStringLiteral("%1 at %2 cut").arg(control->objectName(), text(rect));
+        if (!cut.isEmpty()) faults << cut;
         if (isDateOrTimeBox(*control)) {
             const QString shown = qobject_cast<QLineEdit*>(control) ? static_cast<QLineEdit*>(control)->text()
                                                                      : static_cast<QComboBox*>(control)->currentText();
@@ -111,6 +141,11 @@ QStringList faultsOf(QWidget& window, const QRect& available) {
                               .arg(needed);
             }
         }
+    }
+    // A window that scrolls sideways shows every line of its form cut at one side.
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (area->widget() && area->widget()->width() > area->viewport()->width())
+            faults << QStringLiteral("scrolls sideways (%1 of %2)").arg(area->viewport()->width()).arg(area->widget()->width());
     }
     // A button slid under another one cannot be seen or clicked whole either.
     const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
@@ -188,6 +223,13 @@ const std::vector<WindowCase>& windowCases() {
         {"TemplateWindow", opener<TemplateWindow>()},
         {"TemplatePickerWindow", opener<TemplatePickerWindow>()},
         {"BackupWindow", opener<BackupWindow>()},
+        {"StorageSettingsWindow",
+         [] {
+             static std::unique_ptr<Settings> settings;
+             settings = std::make_unique<Settings>(program().settings());
+             return std::unique_ptr<QWidget>(
+                 std::make_unique<StorageSettingsWindow>(*settings, LocalRecordsCopier(), QString()));
+         }},
     };
     return cases;
 }
@@ -205,7 +247,10 @@ protected:
         record.visitDate = QStringLiteral("2024-12-28 23:59:00");
         seedCase(program().database, record);
         seedDoctor(program().database, QStringLiteral("张医师"));
-        // As the program runs: text boxes in their large font, the case windows with their print buttons.
+        // As the program runs: its large font, text boxes in their larger one, the case windows with
+        // their print buttons.
+        savedFont = QApplication::font();
+        setProgramFont(*qApp);
         savedFormat = sharedEditFormat();
         sharedEditFormat().pointSize = 21;
         sharedEditFormat().color = Qt::black;
@@ -215,30 +260,41 @@ protected:
         setAvailableScreenAreaForTesting(QRect());
         setScreenDpi(96);
         sharedEditFormat() = savedFormat;
+        QApplication::setFont(savedFont);
     }
 
+    QFont savedFont;
     EditFormat savedFormat;
 
     TestProgram testProgram;
 };
 
 // Every window, on the small screens of common laptops (less a 40 pixel task bar) at 96 and 144 dpi,
-// lies inside the screen with every control whole, and its date and time boxes show their text whole.
+// lies inside the screen with every control whole or within a scroll area's reach, and its date and
+// time boxes show their text whole. At 144 dpi the windows are seen twice: scaled by the program itself,
+// and as Qt's own high-dpi scaling lays them out, on a screen of logical pixels two thirds as large,
+// with every font as large as at 96 dpi on it.
 TEST_F(WindowsFitTheScreen, EveryControlIsVisibleOnSmallScreens) {
-    const QSize screens[] = {{1366, 768}, {1280, 720}};
-    for (const QSize& screen : screens) {
-        for (int dpi : {96, 144}) {
-            const QRect available(0, 0, screen.width(), screen.height() - 40);
-            setAvailableScreenAreaForTesting(available);
-            setScreenDpi(dpi);
-            for (const WindowCase& c : windowCases()) {
-                std::unique_ptr<QWidget> window = c.open();
-                fillWidestTimes(*window);
-                window->show();
-                QCoreApplication::processEvents();
-                EXPECT_EQ(faultsOf(*window, available).join(QStringLiteral("; ")).toStdString(), "")
-                    << c.name << " on " << screen.width() << "x" << screen.height() << " at " << dpi << " dpi";
-            }
+    struct Screen {
+        QSize pixels;
+        int dpi;
+        bool qtScales;
+    };
+    const Screen screens[] = {{{1366, 768}, 96, false}, {{1366, 768}, 144, false}, {{1366, 768}, 144, true},
+                              {{1280, 720}, 96, false}, {{1280, 720}, 144, false}, {{1280, 720}, 144, true}};
+    for (const Screen& screen : screens) {
+        const QSize room(screen.pixels.width(), screen.pixels.height() - 40);
+        const QRect available(QPoint(0, 0), screen.qtScales ? room * 96 / screen.dpi : room);
+        setAvailableScreenAreaForTesting(available);
+        setScreenDpi(screen.qtScales ? 96 : screen.dpi);
+        for (const WindowCase& c : windowCases()) {
+            std::unique_ptr<QWidget> window = c.open();
+            fillWidestTimes(*window);
+            window->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(faultsOf(*window, available).join(QStringLiteral("; ")).toStdString(), "")
+                << c.name << " on " << screen.pixels.width() << "x" << screen.pixels.height() << " at " << screen.dpi
+                << " dpi" << (screen.qtScales ? " scaled by Qt" : "");
         }
     }
 }

@@ -84,6 +84,8 @@ TEST(PreviewDialogTest, ShowsThePagesWithLargeButtonsAndClosingEndsTheCall) {
             ASSERT_NE(control, nullptr) << name;
             EXPECT_EQ(control->accessibleName(), QString::fromUtf8(name).section(u'_', 1)) << name;
             EXPECT_GE(control->font().pointSize(), 16) << name;
+            // Shown on the tool bar itself, not behind its overflow arrow, on the small test screen too.
+            EXPECT_TRUE(control->isVisible()) << name;
         }
         auto* pagesView = preview.findChild<QPrintPreviewWidget*>(QStringLiteral("预览框_打印预览"));
         ASSERT_NE(pagesView, nullptr);

@@ -4,6 +4,7 @@
 #include "support/WaitFor.h"
 #include "app/ProgramValues.h"
 #include "ui/ScaleWindow.h"
+#include "ui/ScreenFit.h"
 
 #include <gtest/gtest.h>
 #include <QMenuBar>
@@ -54,8 +55,10 @@ TEST_F(MainWindowLayout, ScreenDpiIsTheNumeratorByDefault) {
     EXPECT_EQ(geometryOf(window, "按钮_加载更多"), QRect(1993, 887, 323, 69));
 }
 
-// After start-up the anchored controls come from their recorded rectangles, whatever scaling did.
+// After start-up the anchored controls come from their recorded rectangles, whatever scaling did, on a
+// screen large enough for the designed rows.
 TEST_F(MainWindowLayout, AnchoredControlsFollowTheClientAreaAfterScaling) {
+    setAvailableScreenAreaForTesting(QRect(0, 0, 2560, 1400));
     for (int dpi : {96, 144}) {
         MainWindow window{program()};
         anchorMainWindowControls(window);
@@ -76,6 +79,7 @@ TEST_F(MainWindowLayout, AnchoredControlsFollowTheClientAreaAfterScaling) {
         EXPECT_EQ(add.left(), 16) << dpi;
         EXPECT_EQ(add.top(), client.height() - 99 - 72) << dpi;
     }
+    setAvailableScreenAreaForTesting(QRect());
 }
 
 TEST_F(MainWindowLayout, VeryNarrowWindowKeepsTheMinimums) {
