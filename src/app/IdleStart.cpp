@@ -71,6 +71,7 @@ void whenIdle(QObject* context, std::function<void()> work) {
 void startIdleWork(MainWindow& window) {
     MainWindow* main = &window;
     whenIdle(&window, [main] {
+        main->values().store().preparePatientList();
         loadSoundPlugin();
         webFetches();
         watchForDamage(*main);

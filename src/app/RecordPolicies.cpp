@@ -3,6 +3,8 @@
 #include "backup/BackupOpeners.h"
 #include "doctors/DoctorOpeners.h"
 #include "records/ClinicRecords.h"
+#include "records/StoreFailureText.h"
+#include "ui/Messages.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -31,6 +33,20 @@ void watchForOutsideChanges(ClinicRecords& records, QObject* owner) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, owner, [check](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) check();
     });
+}
+
+void tellSettledSaves(ClinicRecords& records, QObject* owner) {
+    // Queued: the store learns it in the middle of its own work; the box waits until that is done.
+    QObject::connect(
+        &records.events, &RecordEvents::unknownSaveSettled, owner,
+        [](bool stored) {
+            if (stored) {
+                showInformation(settledSaveText(true), QStringLiteral("提示"));
+            } else {
+                showError(settledSaveText(false));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void runStartupChecks(ClinicRecords& records) {

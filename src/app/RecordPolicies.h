@@ -13,6 +13,9 @@ void runBackupAfterSaves(ClinicRecords& records);
 // active and every few seconds while `owner` lives; the store announces them on RecordEvents.
 void watchForOutsideChanges(ClinicRecords& records, QObject* owner);
 
+// Tells the user once how a save of unknown outcome ended, when the server could be asked again.
+void tellSettledSaves(ClinicRecords& records, QObject* owner);
+
 // Once, when the program is idle after start-up: the doctor check, then the start-of-day steps of
 // the automatic backup (size warning, backup at the first start of a day).
 void runStartupChecks(ClinicRecords& records);

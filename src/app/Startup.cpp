@@ -108,6 +108,7 @@ bool runStartupSequence(MainWindow& window) {
 
     window.patientList().loadPatientPage(true);
     watchForOutsideChanges(values, &window);
+    tellSettledSaves(values, &window);
 
     anchorMainWindowControls(window);
     scaleWindow(window, 100);

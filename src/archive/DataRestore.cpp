@@ -363,19 +363,21 @@ bool recoverInterruptedRestore(const QString& dataDir) {
     QDir parent(data.absolutePath());
     bool recovered = true;
     const QDir::Filters filters = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot;
-    for (const QString& left : parent.entryList({restorePrefix(name) + QLatin1Char('*')}, filters)) {
+    const QStringList leftovers = parent.entryList({restorePrefix(name) + QLatin1Char('*')}, filters);
+    for (const QString& left : leftovers) {
         if (!fs::removeTree(parent.filePath(left))) recovered = false;
     }
-    if (!QFileInfo::exists(dataPath) && !data.isSymLink()) {
+    QStringList asides = parent.entryList({replacedPrefix(name) + QLatin1Char('*')}, filters);
+    if (!QFileInfo::exists(dataPath) && !data.isSymLink() && !asides.isEmpty()) {
         // The newest aside folder is the one the interrupted swap made; older ones are kept data.
-        QStringList asides = parent.entryList({replacedPrefix(name) + QLatin1Char('*')}, filters);
-        if (!asides.isEmpty()) {
-            std::sort(asides.begin(), asides.end(),
-                      [&](const QString& a, const QString& b) { return asideOrder(a, name) < asideOrder(b, name); });
-            if (!fs::renameNoReplace(parent.filePath(asides.last()), dataPath)) recovered = false;
-        }
+        std::sort(asides.begin(), asides.end(),
+                  [&](const QString& a, const QString& b) { return asideOrder(a, name) < asideOrder(b, name); });
+        if (!fs::renameNoReplace(parent.filePath(asides.last()), dataPath)) recovered = false;
     }
-    fs::syncFolder(parent.absolutePath());
+    // Only a folder something happened in has anything to make durable: what was just removed or
+    // renamed, or the swap of a restore cut off before it disposed of the replaced data. Every start
+    // passes here, and syncing an untouched folder would make it wait on the disk.
+    if (!leftovers.isEmpty() || !asides.isEmpty()) fs::syncFolder(parent.absolutePath());
     return recovered;
 }
 

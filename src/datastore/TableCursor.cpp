@@ -295,6 +295,15 @@ bool TableCursor::deleteCurrent() {
     return ok;
 }
 
+QStringList tableColumnNames(Database& database, const QString& tableName) {
+    QStringList names;
+    CachedStatement info = database.cachedStatement(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    if (!info || !info->bind(1, tableName)) return names;
+    while (info->step()) names << info->text(0);
+    if (!info->done()) names.clear();
+    return names;
+}
+
 QString tableNameOf(int tableId) {
     const auto& tables = programTables();
     if (tableId < 1 || tableId > static_cast<int>(tables.size())) return {};

@@ -89,6 +89,10 @@ enum TableId {
     CaseTemplatesTable,
 };
 
+// The columns of a table in declaration order, read from the schema alone (no row is read); empty
+// when the table cannot be read.
+QStringList tableColumnNames(Database& database, const QString& tableName);
+
 // The table name of a TableId 1..13, empty for any other value.
 QString tableNameOf(int tableId);
 

@@ -1,5 +1,7 @@
 #include "datastore/TextSearchIndex.h"
 
+#include "datastore/TableCursor.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -92,15 +94,8 @@ bool TextSearchIndex::beginBuild() {
         failed_ = true;
         return false;
     }
-    QStringList names;
-    CachedStatement info = database_.cachedStatement(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-    if (!info || !info->bind(1, tableName_)) {
-        failed_ = true;
-        return false;
-    }
-    while (info->step()) names << info->text(0);
-    const bool read = info->done();
-    if (!read || names.isEmpty()) {
+    const QStringList names = tableColumnNames(database_, tableName_);
+    if (names.isEmpty()) {
         failed_ = true;
         return false;
     }

@@ -24,9 +24,8 @@ QString columnSql(const QStringList& names, int ordinal) {
     return sqlIdentifier(names.at(ordinal - 1));
 }
 
-// "<the five list columns> FROM patient_info" for the columns of the cursor, open on patient_info.
-QString listColumnsSql(TableCursor& cursor) {
-    const QStringList names = cursor.columnNames();
+// "<the five list columns> FROM patient_info" for the patient table's columns.
+QString listColumnsSql(const QStringList& names) {
     return QStringLiteral("%1, %2, %3, %4, %5 FROM %6")
         .arg(columnSql(names, patientcolumn::name), columnSql(names, patientcolumn::gender),
              columnSql(names, patientcolumn::phone), columnSql(names, patientcolumn::medicalRecordId),
@@ -46,6 +45,30 @@ PatientListRows readRows(Statement& statement) {
         rows.rowids.push_back(statement.int64Value(0));
         rows.rows.push_back(rowFromStatement(statement, 1));
     }
+    return rows;
+}
+
+// The patient table's columns: the cursor's when it is open on that table, else read from the schema.
+QStringList patientColumnNames(TableCursor& cursor, Database& database) {
+    const QString table = tableNameOf(PatientInfoTable);
+    if (cursor.mode() != TableCursor::Mode::Closed && cursor.tableName() == table) return cursor.columnNames();
+    return tableColumnNames(database, table);
+}
+
+// The first page is the table's first rows in rowid order, which needs no snapshot of every rowid:
+// read straight from the table, a large table shows its first page without counting its rows. The
+// snapshot is taken when the next page, a search or a change asks for the table.
+std::optional<PatientListRows> readFirstPatientPage(TableCursor& cursor, Database& database, int& next) {
+    // Whatever the shared cursor stood on, the patient list has moved it, as a re-open would.
+    cursor.close();
+    const QStringList names = tableColumnNames(database, tableNameOf(PatientInfoTable));
+    if (names.isEmpty()) return std::nullopt;
+    CachedStatement statement = database.cachedStatement(
+        QStringLiteral("SELECT rowid, %1 ORDER BY rowid LIMIT ?1").arg(listColumnsSql(names)));
+    if (!statement || !statement->bind(1, patientPageSize)) return std::nullopt;
+    PatientListRows rows = readRows(*statement);
+    if (!statement->done()) return std::nullopt;
+    next = static_cast<int>(rows.rowids.size()) + 1;
     return rows;
 }
 
@@ -138,6 +161,8 @@ std::optional<PatientListRows> withPinyinMatches(std::optional<PatientListRows> 
 }  // namespace
 
 std::optional<PatientListRows> readNextPatientPage(TableCursor& cursor, Database& database, int& next) {
+    if (next <= 1 && !database.reusableSnapshot(tableNameOf(PatientInfoTable)))
+        return readFirstPatientPage(cursor, database, next);
     if (!selectTable(cursor, database, PatientInfoTable)) return std::nullopt;
     const int count = cursor.count();
     if (count == 0 || next > count) return PatientListRows{};
@@ -151,8 +176,9 @@ std::optional<PatientListRows> readNextPatientPage(TableCursor& cursor, Database
     const std::int64_t lastRowid = cursor.currentRowid();
 
     PatientListRows rows;
-    CachedStatement statement = database.cachedStatement(
-        QStringLiteral("SELECT rowid, %1 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid").arg(listColumnsSql(cursor)));
+    CachedStatement statement =
+        database.cachedStatement(QStringLiteral("SELECT rowid, %1 WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")
+                                     .arg(listColumnsSql(cursor.columnNames())));
     if (statement && statement->bind(1, firstRowid) && statement->bind(2, lastRowid)) rows = readRows(*statement);
 
     next = last + 1;
@@ -187,7 +213,8 @@ std::optional<PatientListRows> searchPatients(TableCursor& cursor, Database& dat
 }
 
 PatientRowReader patientRowReader(TableCursor& cursor, Database& database) {
-    const QString sql = QStringLiteral("SELECT %1 WHERE rowid = ?1").arg(listColumnsSql(cursor));
+    const QString sql =
+        QStringLiteral("SELECT %1 WHERE rowid = ?1").arg(listColumnsSql(patientColumnNames(cursor, database)));
     Database* reading = &database;
     return [sql, reading](std::int64_t rowid) -> std::optional<PatientRow> {
         CachedStatement statement = reading->cachedStatement(sql);

@@ -21,8 +21,9 @@ inline constexpr int longestPhoneSearchBytes = 14;
 inline constexpr int patientPageSize = 20;
 
 // Reads the next page of patients from record number `next` on, advancing it; the shared cursor
-// is re-opened on the patient table and left where a record-by-record walk would leave it.
-// Nullopt when the patient table cannot be selected.
+// is re-opened on the patient table and left where a record-by-record walk would leave it. The
+// first page, while no snapshot of the table is kept, is read without one and leaves the cursor
+// closed. Nullopt when the patient table cannot be selected.
 std::optional<PatientListRows> readNextPatientPage(TableCursor& cursor, Database& database, int& next);
 
 // The rows a search shows, in record order: every match of a fuzzy search (texts to be read as
@@ -33,7 +34,7 @@ std::optional<PatientListRows> searchPatients(TableCursor& cursor, Database& dat
                                               std::unique_ptr<TextSearchIndex>& searchIndex, const QString& text,
                                               PatientSearchMode mode);
 
-// Reads listed patients by rowid with the patient table's columns as the cursor, open on it, has them.
+// Reads listed patients by rowid with the patient table's columns.
 PatientRowReader patientRowReader(TableCursor& cursor, Database& database);
 
 // Builds the fuzzy searches' index in memory for about that long; true when nothing is left to do

@@ -23,6 +23,10 @@ Q_SIGNALS:
     // A save of a patient or case that the user confirmed is complete and its success was shown:
     // the moment for the after-save backup.
     void saveCompleted();
+
+    // A save (or deletion) whose outcome was unknown when the connection to the server broke during
+    // it turned out to be stored or not, once the server could be asked again.
+    void unknownSaveSettled(bool stored);
 };
 
 }  // namespace qarn

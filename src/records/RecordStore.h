@@ -69,6 +69,9 @@ public:
     virtual StoreResult<PatientListRows> searchPatients(const QString& text, PatientSearchMode mode) = 0;
     // Reads listed patients' texts by key as the list shows them.
     virtual PatientRowReader patientRowReader() = 0;
+    // Readies, once the program waits for the user, what the list's next pages and the searches
+    // need and the first page could do without.
+    virtual void preparePatientList() {}
     // Prepares the fuzzy searches for about that long; true when nothing is left to prepare.
     virtual bool prepareFuzzySearchStep(int milliseconds) = 0;
     // Lets go of what the fuzzy searches prepared.

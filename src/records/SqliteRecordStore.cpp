@@ -143,6 +143,13 @@ StoreResult<PatientListRows> SqliteRecordStore::searchPatients(const QString& te
 
 PatientRowReader SqliteRecordStore::patientRowReader() { return qarn::patientRowReader(cursor_, database_); }
 
+void SqliteRecordStore::preparePatientList() {
+    // The snapshot of every rowid, kept by the database for the shared cursor's next selection; a
+    // cursor of its own leaves the shared one where it is.
+    TableCursor patients;
+    selectTable(patients, database_, PatientInfoTable);
+}
+
 bool SqliteRecordStore::prepareFuzzySearchStep(int milliseconds) {
     return buildPatientSearchIndexStep(database_, searchIndex_, milliseconds);
 }

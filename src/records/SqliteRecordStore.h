@@ -36,6 +36,7 @@ public:
     bool prepareFuzzySearchStep(int milliseconds) override;
     void releaseFuzzySearch() override;
 
+    void preparePatientList() override;
     StoreResult<std::int64_t> patientCount() override;
     StoreResult<Patient> findPatient(const QString& medicalRecordId) override;
     StoreResult<std::optional<QString>> findExistingPatient(const QString& name, const QString& phone,

@@ -23,4 +23,9 @@ QString storeFailureText(StoreFailure kind, bool deleting) {
     return {};
 }
 
+QString settledSaveText(bool stored) {
+    return stored ? QStringLiteral("与服务器的连接已恢复：之前无法确认的那次操作已经完成。")
+                  : QStringLiteral("与服务器的连接已恢复：之前无法确认的那次操作没有完成，请重新操作。");
+}
+
 }  // namespace qarn

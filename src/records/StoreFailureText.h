@@ -11,4 +11,7 @@ namespace qarn {
 // each window keeps its own message.
 QString storeFailureText(StoreFailure kind, bool deleting = false);
 
+// What the user is told once the server could be asked how an operation of unknown outcome ended.
+QString settledSaveText(bool stored);
+
 }  // namespace qarn

@@ -1,21 +1,35 @@
 #include "server/PgConnection.h"
 
+#include "server/Libpq.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QThread>
-#include <libpq-fe.h>
 
 namespace qarn {
 
 namespace {
 
-QString connectionError(PGconn* connection) {
-    return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QStringLiteral("out of memory");
+// Only reached once a connection was made, so the library is loaded.
+const Libpq& pq() {
+    return *libpq();
 }
 
-// How long a save whose COMMIT lost its answer waits for the server to be reachable again.
-constexpr int commitLookupAttempts = 20;
+QString connectionError(PGconn* connection) {
+    if (!connection) return libpq() ? QStringLiteral("out of memory") : QStringLiteral("libpq cannot be loaded");
+    return QString::fromUtf8(pq().PQerrorMessage(connection)).trimmed();
+}
+
+// How often a save whose COMMIT lost its answer asks while the server is unreachable.
 constexpr int commitLookupPauseMs = 250;
+
+// How a transaction ended, as the server reports it: "committed", "aborted", "in progress", or
+// empty when it could not be asked (or no longer knows, for a very old one).
+QString transactionStatus(PgConnection& connection, const QByteArray& transactionId) {
+    const PgResult status =
+        connection.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId)));
+    return status.ok() ? status.text(0, 0) : QString();
+}
 
 }  // namespace
 
@@ -42,66 +56,66 @@ std::vector<const char*> PgParams::pointers() const {
 }
 
 void PgResult::Free::operator()(pg_result* result) const {
-    PQclear(result);
+    pq().PQclear(result);
 }
 
 PgResult::PgResult(pg_result* result) : result_(result) {}
 
 bool PgResult::ok() const {
     if (!result_) return false;
-    const ExecStatusType status = PQresultStatus(result_.get());
+    const ExecStatusType status = pq().PQresultStatus(result_.get());
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 bool PgResult::copyInStarted() const {
-    return result_ && PQresultStatus(result_.get()) == PGRES_COPY_IN;
+    return result_ && pq().PQresultStatus(result_.get()) == PGRES_COPY_IN;
 }
 
 int PgResult::rows() const {
-    return result_ ? PQntuples(result_.get()) : 0;
+    return result_ ? pq().PQntuples(result_.get()) : 0;
 }
 
 QString PgResult::text(int row, int column) const {
     if (!result_ || row >= rows()) return {};
-    return QString::fromUtf8(PQgetvalue(result_.get(), row, column),
-                             PQgetlength(result_.get(), row, column));
+    return QString::fromUtf8(pq().PQgetvalue(result_.get(), row, column),
+                             pq().PQgetlength(result_.get(), row, column));
 }
 
 std::string_view PgResult::bytes(int row, int column) const {
     if (!result_ || row >= rows()) return {};
-    return std::string_view(PQgetvalue(result_.get(), row, column),
-                            static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+    return std::string_view(pq().PQgetvalue(result_.get(), row, column),
+                            static_cast<std::size_t>(pq().PQgetlength(result_.get(), row, column)));
 }
 
 std::int64_t PgResult::number(int row, int column) const {
     if (!result_ || row >= rows()) return 0;
-    return QByteArray(PQgetvalue(result_.get(), row, column)).toLongLong();
+    return QByteArray(pq().PQgetvalue(result_.get(), row, column)).toLongLong();
 }
 
 bool PgResult::isNull(int row, int column) const {
-    return !result_ || row >= rows() || PQgetisnull(result_.get(), row, column);
+    return !result_ || row >= rows() || pq().PQgetisnull(result_.get(), row, column);
 }
 
 int PgResult::affectedRows() const {
-    return result_ ? QByteArray(PQcmdTuples(result_.get())).toInt() : 0;
+    return result_ ? QByteArray(pq().PQcmdTuples(result_.get())).toInt() : 0;
 }
 
 QByteArray PgResult::commandTag() const {
-    return result_ ? QByteArray(PQcmdStatus(result_.get())) : QByteArray();
+    return result_ ? QByteArray(pq().PQcmdStatus(result_.get())) : QByteArray();
 }
 
 QByteArray PgResult::sqlState() const {
     if (!result_) return {};
-    const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
+    const char* state = pq().PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
     return state ? QByteArray(state) : QByteArray();
 }
 
 QString PgResult::error() const {
-    return result_ ? QString::fromUtf8(PQresultErrorMessage(result_.get())).trimmed() : QString();
+    return result_ ? QString::fromUtf8(pq().PQresultErrorMessage(result_.get())).trimmed() : QString();
 }
 
 void PgConnection::Finish::operator()(pg_conn* connection) const {
-    PQfinish(connection);
+    pq().PQfinish(connection);
 }
 
 PgConnection::~PgConnection() = default;
@@ -124,20 +138,20 @@ bool PgConnection::open(const ServerAddress& address) {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
+    connection_.reset(libpq() ? pq().PQconnectdbParams(keys.data(), values.data(), 0) : nullptr);
     return finishOpening();
 }
 
 bool PgConnection::open(const QString& connectionString) {
     address_.reset();
     connectionString_ = connectionString;
-    connection_.reset(PQconnectdb(connectionString.toUtf8().constData()));
+    connection_.reset(libpq() ? pq().PQconnectdb(connectionString.toUtf8().constData()) : nullptr);
     return finishOpening();
 }
 
 bool PgConnection::finishOpening() {
-    neededPassword_ = connection_ && PQconnectionNeedsPassword(connection_.get());
-    if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) {
+    neededPassword_ = connection_ && pq().PQconnectionNeedsPassword(connection_.get());
+    if (connection_ && pq().PQstatus(connection_.get()) == CONNECTION_OK) {
         lastError_.clear();
         // Dates and texts come back in the same form whatever the server's defaults are.
         run("SET client_encoding = 'UTF8'");
@@ -154,7 +168,7 @@ void PgConnection::close() {
 }
 
 bool PgConnection::isOpen() const {
-    return connection_ && PQstatus(connection_.get()) == CONNECTION_OK;
+    return connection_ && pq().PQstatus(connection_.get()) == CONNECTION_OK;
 }
 
 std::unique_ptr<PgConnection> PgConnection::duplicate() const {
@@ -188,7 +202,7 @@ PgResult PgConnection::exec(const char* sql, const PgParams& params) {
         return PgResult();
     }
     const std::vector<const char*> values = params.pointers();
-    PgResult result(PQexecParams(connection_.get(), sql, params.count(), nullptr, values.data(), nullptr, nullptr, 0));
+    PgResult result(pq().PQexecParams(connection_.get(), sql, params.count(), nullptr, values.data(), nullptr, nullptr, 0));
     if (!result.ok()) {
         lastError_ = result.error().isEmpty() ? connectionError(connection_.get()) : result.error();
         qWarning().noquote() << "PostgreSQL statement failed:" << lastError_;
@@ -202,7 +216,7 @@ bool PgConnection::run(const char* sql, const PgParams& params) {
 
 bool PgConnection::copyIn(const char* copySql, const std::function<bool(QByteArray& chunk)>& next) {
     if (!connection_) return false;
-    PgResult started(PQexec(connection_.get(), copySql));
+    PgResult started(pq().PQexec(connection_.get(), copySql));
     if (!started.copyInStarted()) {
         lastError_ = started.error().isEmpty() ? connectionError(connection_.get()) : started.error();
         qWarning().noquote() << "PostgreSQL COPY failed:" << lastError_;
@@ -211,12 +225,12 @@ bool PgConnection::copyIn(const char* copySql, const std::function<bool(QByteArr
     QByteArray chunk;
     bool sent = true;
     while (sent && next(chunk)) {
-        sent = PQputCopyData(connection_.get(), chunk.constData(), static_cast<int>(chunk.size())) == 1;
+        sent = pq().PQputCopyData(connection_.get(), chunk.constData(), static_cast<int>(chunk.size())) == 1;
         chunk.clear();
     }
-    PQputCopyEnd(connection_.get(), sent ? nullptr : "the rows could not be sent");
+    pq().PQputCopyEnd(connection_.get(), sent ? nullptr : "the rows could not be sent");
     bool ok = sent;
-    while (PGresult* raw = PQgetResult(connection_.get())) {
+    while (PGresult* raw = pq().PQgetResult(connection_.get())) {
         PgResult finished(raw);
         if (!finished.ok()) {
             ok = false;
@@ -228,16 +242,41 @@ bool PgConnection::copyIn(const char* copySql, const std::function<bool(QByteArr
 }
 
 int PgConnection::socket() const {
-    return connection_ ? PQsocket(connection_.get()) : -1;
+    return connection_ ? pq().PQsocket(connection_.get()) : -1;
+}
+
+std::vector<bool> PgConnection::settleUnknownCommits() {
+    std::vector<bool> settled;
+    if (unknownCommits_.empty() || inWrite_) return settled;
+    reconnectIfBroken();
+    if (!isOpen()) return settled;
+    const QString keptError = lastError_;
+    std::vector<QByteArray> stillUnknown;
+    for (const QByteArray& transactionId : unknownCommits_) {
+        const QString state = transactionStatus(*this, transactionId);
+        if (state == QLatin1String("committed") || state == QLatin1String("aborted")) {
+            qWarning().noquote() << "transaction" << transactionId << "of unknown outcome was"
+                                 << (state == QLatin1String("committed") ? "committed" : "rolled back");
+            settled.push_back(state == QLatin1String("committed"));
+        } else if (state.isEmpty() && isOpen()) {
+            // The server no longer keeps its status (or the id is not one it knows): it stays unknown.
+            qWarning().noquote() << "the server cannot tell how transaction" << transactionId << "ended:" << lastError_;
+        } else {
+            stillUnknown.push_back(transactionId);
+        }
+    }
+    unknownCommits_ = std::move(stillUnknown);
+    lastError_ = keptError;
+    return settled;
 }
 
 std::vector<QString> PgConnection::takeNotifications() {
     std::vector<QString> channels;
     if (!connection_) return channels;
-    PQconsumeInput(connection_.get());
-    while (PGnotify* notify = PQnotifies(connection_.get())) {
+    pq().PQconsumeInput(connection_.get());
+    while (PGnotify* notify = pq().PQnotifies(connection_.get())) {
         channels.push_back(QString::fromUtf8(notify->relname));
-        PQfreemem(notify);
+        pq().PQfreemem(notify);
     }
     return channels;
 }
@@ -289,13 +328,11 @@ bool PgWriteTransaction::commit() {
 
 bool PgWriteTransaction::committedAfterLoss() {
     const QString lostError = connection_.lastError();
-    for (int attempt = 0; attempt < commitLookupAttempts; ++attempt) {
-        if (attempt > 0) QThread::msleep(commitLookupPauseMs);
+    const std::int64_t deadline = QDateTime::currentMSecsSinceEpoch() + connection_.commitLookupMs_;
+    for (bool first = true; first || QDateTime::currentMSecsSinceEpoch() < deadline; first = false) {
+        if (!first) QThread::msleep(commitLookupPauseMs);
         if (!connection_.isOpen() && !connection_.reconnect()) continue;
-        const PgResult status =
-            connection_.exec("SELECT pg_xact_status($1::xid8)", PgParams().add(QString::fromUtf8(transactionId_)));
-        if (!status.ok()) continue;
-        const QString state = status.text(0, 0);
+        const QString state = transactionStatus(connection_, transactionId_);
         if (state == QLatin1String("committed")) {
             qWarning().noquote() << "transaction" << transactionId_ << "was committed";
             return true;
@@ -308,8 +345,9 @@ bool PgWriteTransaction::committedAfterLoss() {
         }
         // Still in progress: the server has not yet noticed the broken connection.
     }
-    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown";
+    qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown; asked again later";
     connection_.writeLoss_ = WriteLoss::Unknown;
+    connection_.unknownCommits_.push_back(transactionId_);
     connection_.lastError_ = lostError;
     return false;
 }

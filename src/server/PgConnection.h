@@ -116,6 +116,12 @@ public:
     // Where the connection was opened to, when opened by address.
     const std::optional<ServerAddress>& address() const { return address_; }
     WriteLoss lastWriteLoss() const { return writeLoss_; }
+    // Asks the server again how the transactions of unknown outcome ended, and gives the outcome
+    // of each one it now knows (true: stored), each only once. Those ids live in memory only: a
+    // program that ends before the server answers never learns the outcome.
+    std::vector<bool> settleUnknownCommits();
+    // How long a COMMIT that lost its answer keeps asking before its outcome is called unknown.
+    void setCommitLookupTime(int milliseconds) { commitLookupMs_ = milliseconds; }
 
 private:
     friend class PgWriteTransaction;
@@ -132,6 +138,9 @@ private:
     bool inWrite_ = false;
     WriteLoss writeLoss_ = WriteLoss::None;
     std::int64_t lastReconnectMs_ = 0;
+    int commitLookupMs_ = 5000;
+    // Transactions whose COMMIT lost its answer and whose outcome could not be asked yet.
+    std::vector<QByteArray> unknownCommits_;
 };
 
 // Holds a transaction open; rolls back unless commit() succeeded. Takes the writers' lock first,

@@ -136,6 +136,7 @@ void PgRecordStore::checkForOutsideChanges() {
     // A connection the server ended shows only when used; then one new connection is tried at once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connection_->isOpen() && !connection_->reconnect()) return;
+        tellSettledCommits();
         if (catchUp() || connection_->isOpen()) return;
     }
 }
@@ -177,6 +178,11 @@ bool PgRecordStore::startAfresh(const QString& generation) {
         Q_EMIT events_->templatesChanged();
     }
     return true;
+}
+
+void PgRecordStore::tellSettledCommits() {
+    for (const bool stored : connection_->settleUnknownCommits())
+        if (events_) Q_EMIT events_->unknownSaveSettled(stored);
 }
 
 void PgRecordStore::announce(const ChangeSet& changes) {

@@ -1,7 +1,9 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QShortcut>
 
 namespace qarn {
 namespace {
@@ -52,6 +54,9 @@ MessageAnswer showMessage(const MessageRequest& request) {
     QFont font = box.font();
     font.setPointSize(qMax(font.pointSize(), 14));
     box.setFont(font);
+    // Ctrl+C copies the message, as the system's boxes do on Windows: to pass it on to whoever helps.
+    auto* copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box, [shown] { QApplication::clipboard()->setText(shown); });
     if (request.foreground) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.show();

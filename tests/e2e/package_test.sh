@@ -77,9 +77,10 @@ for program in qarn 升级插件; do
   runpath=$(readelf -d "$RUN/$program" | grep -E '\((RPATH|RUNPATH)\)' | sed -E 's/.*\[(.*)\]/\1/')
   [ "$runpath" = '$ORIGIN' ] || fail "$program has the run path '$runpath', expected \$ORIGIN"
 done
-# Sound and network come as plugins after the window is up; the program itself does without them.
-env -u LD_LIBRARY_PATH ldd "$RUN/qarn" | grep -E 'libQt6(Multimedia|Network)' &&
-  fail "qarn links Qt Multimedia or Qt Network itself"
+# Sound and network come as plugins after the window is up; the program itself does without them,
+# and loads libpq only when it first uses a server.
+env -u LD_LIBRARY_PATH ldd "$RUN/qarn" | grep -E 'libQt6(Multimedia|Network)|libpq' &&
+  fail "qarn links Qt Multimedia, Qt Network or libpq itself"
 for binary in qarn libQuorvane.so libqarn_sound.so libqarn_network.so 升级插件; do
   # The search paths only: any other build path in a binary is debugging data, which the package strips.
   readelf -d "$RUN/$binary" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$BUILD" -e "$SOURCE" &&

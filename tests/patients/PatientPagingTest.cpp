@@ -1,5 +1,9 @@
 #include "PatientListFixture.h"
 
+#include "datastore/Database.h"
+#include "patients/PatientDeletion.h"
+#include "records/RecordStore.h"
+
 #include <QHeaderView>
 
 #include <QTest>
@@ -135,6 +139,80 @@ TEST_F(PatientPaging, RefreshFromEitherMenuReloadsTheFirstPage) {
         EXPECT_EQ(controller->nextPageStart(), 21) << name;
     }
 }
+
+// At start-up the first page is read before the snapshot of every rowid is taken, which comes
+// once the program is idle. Whatever the user does first must come out the same either way; gaps
+// in the rowids keep the snapshot from being a single run.
+class FirstPageBeforeTheSnapshot : public PatientListTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        storeNumberedPatients(45);
+        ASSERT_TRUE(qarn::program().database.exec(
+            QStringLiteral("DELETE FROM patient_info WHERE name IN ('患者2', '患者30')")));
+        loadPatientPage(true);
+        EXPECT_FALSE(snapshotKept());
+        if (GetParam()) qarn::program().store().preparePatientList();
+        EXPECT_EQ(snapshotKept(), GetParam());
+    }
+    static bool snapshotKept() {
+        return qarn::program().database.reusableSnapshot(QStringLiteral("patient_info")) != nullptr;
+    }
+    QString nameAt(int row) const { return column(PatientListModel::NameColumn).value(row); }
+};
+
+TEST_P(FirstPageBeforeTheSnapshot, FirstPageAndLoadingMoreToTheEnd) {
+    ASSERT_EQ(rows(), 20);
+    EXPECT_EQ(nameAt(0), QStringLiteral("患者1"));
+    EXPECT_EQ(nameAt(1), QStringLiteral("患者3"));
+    EXPECT_EQ(nameAt(19), QStringLiteral("患者21"));
+    EXPECT_EQ(model()->index(19, PatientListModel::RecordIdColumn).data().toString(),
+              QStringLiteral("2024-3-5-9-7-3121"));
+    EXPECT_EQ(controller->nextPageStart(), 21);
+
+    loadMoreButton->click();
+    loadMoreButton->click();
+    loadMoreButton->click();
+    ASSERT_EQ(rows(), 43);
+    EXPECT_EQ(nameAt(20), QStringLiteral("患者22"));
+    EXPECT_EQ(nameAt(27), QStringLiteral("患者29"));
+    EXPECT_EQ(nameAt(28), QStringLiteral("患者31"));
+    EXPECT_EQ(nameAt(42), QStringLiteral("患者45"));
+    EXPECT_EQ(controller->nextPageStart(), 44);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_P(FirstPageBeforeTheSnapshot, DownOnTheLastRowAtOnce) {
+    selectRow(19);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(rows(), 40);
+    EXPECT_EQ(selectedRow(), 20);
+    EXPECT_EQ(nameAt(20), QStringLiteral("患者22"));
+    EXPECT_EQ(nameAt(39), QStringLiteral("患者42"));
+}
+
+TEST_P(FirstPageBeforeTheSnapshot, SearchAtOnce) {
+    searchFor(QStringLiteral("13800000045"));
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(nameAt(0), QStringLiteral("患者45"));
+    searchFor(QStringLiteral("13800000030"));
+    EXPECT_EQ(messages.value(0).text, QStringLiteral("未找到患者！"));
+}
+
+TEST_P(FirstPageBeforeTheSnapshot, DeleteAtOnceThenLoadMore) {
+    ASSERT_TRUE(deletePatientAfterConfirmation(qarn::program(), QStringLiteral("2024-3-5-9-7-3121")));
+    // The list starts again from the first page, which now ends one patient later.
+    ASSERT_EQ(rows(), 20);
+    EXPECT_EQ(nameAt(19), QStringLiteral("患者22"));
+    loadMoreButton->click();
+    ASSERT_EQ(rows(), 40);
+    EXPECT_EQ(nameAt(20), QStringLiteral("患者23"));
+    EXPECT_EQ(nameAt(39), QStringLiteral("患者43"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FirstPageBeforeTheSnapshot, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("SnapshotTakenWhenIdle") : std::string("NoSnapshotYet");
+                         });
 
 TEST_F(PatientPaging, AnUnusablePatientTableEndsTheProgram) {
     ASSERT_TRUE(qarn::program().database.exec(QStringLiteral("DROP TABLE patient_info")));

@@ -1,3 +1,4 @@
+#include "records/RecordEvents.h"
 #include "records/RecordStore.h"
 #include "records/StoreFailureText.h"
 #include "server/PgConnection.h"
@@ -69,6 +70,8 @@ public:
     // Every connection through the relay breaks and new ones are refused, as when the server is
     // stopped, until it comes back.
     void setServerDown(bool down) { down_ = down; }
+    // While refusing, a new connection is closed at once, as by a server that cannot be reached.
+    void refuseConnections(bool refusing) { refusing_ = refusing; }
     bool cutHappened() const { return cut_ == Cut::None; }
 
 private:
@@ -76,7 +79,7 @@ private:
         while (!stopping_) {
             const int client = ::accept(listener_, nullptr, nullptr);
             if (client < 0) return;
-            if (down_) {
+            if (down_ || refusing_) {
                 ::close(client);
                 continue;
             }
@@ -128,6 +131,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> down_{false};
     std::atomic<Cut> cut_{Cut::None};
+    std::atomic<bool> refusing_{false};
     std::thread accepting_;
     std::mutex mutex_;
     std::vector<std::thread> pumps_;
@@ -150,7 +154,7 @@ protected:
         QString relayedString = direct;
         relayedString.replace(QRegularExpression(QStringLiteral("host=\\S+")), QStringLiteral("host=") + relay->folder());
         ASSERT_TRUE(relayed->open(relayedString)) << relayed->lastError().toStdString();
-        store = std::make_unique<PgRecordStore>(std::move(relayed));
+        store = std::make_unique<PgRecordStore>(std::move(relayed), &events);
         ASSERT_TRUE(store->createMissingTables());
         other = std::make_unique<PgRecordStore>(database.connect());
         Patient patient = test::samplePatient();
@@ -162,6 +166,7 @@ protected:
     QString storedDiagnosis() { return other->findCase(key)->texts[diagnosisText]; }
 
     test::ServerDatabase database;
+    RecordEvents events;
     std::unique_ptr<BreakingRelay> relay;
     std::unique_ptr<PgRecordStore> store;
     std::unique_ptr<PgRecordStore> other;
@@ -242,6 +247,43 @@ TEST_F(ConnectionLossTest, ReadsWhileTheServerIsDownSaySoAndTheStoreRecovers) {
     ASSERT_TRUE(rows) << rows.error().toStdString();
     ASSERT_EQ(rows->rowids.size(), 1u);
     EXPECT_EQ(store->patientRowReader()(rows->rowids.front())->medicalRecordId, QStringLiteral("MEANWHILE"));
+}
+
+// The answer of a COMMIT is lost and the server cannot be asked at once: the outcome is unknown.
+// Once the server answers again, the catch-up asks again and tells how the save ended, once.
+TEST_F(ConnectionLossTest, UnknownOutcomeIsToldOnceTheServerAnswersAgain) {
+    std::vector<bool> told;
+    QObject::connect(&events, &RecordEvents::unknownSaveSettled, [&told](bool stored) { told.push_back(stored); });
+    store->connection().setCommitLookupTime(300);
+    const struct {
+        Cut cut;
+        bool stored;
+    } cases[] = {{Cut::BeforeCommit, false}, {Cut::AfterCommit, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? "after COMMIT" : "before COMMIT");
+        told.clear();
+        const QString before = storedDiagnosis();
+        CaseRecord edited = *store->findCaseForEditing(key);
+        edited.texts[diagnosisText] = before + QStringLiteral("?");
+        relay->cutAtNextCommit(c.cut);
+        relay->refuseConnections(true);
+        const StoreStatus saved = store->editCase(key, edited);
+        EXPECT_FALSE(saved.ok());
+        EXPECT_EQ(saved.failureKind(), StoreFailure::OutcomeUnknown);
+        store->checkForOutsideChanges();
+        EXPECT_TRUE(told.empty()) << "told before the server could be asked";
+
+        relay->refuseConnections(false);
+        // Until the server notices the broken connection, the transaction is still in progress.
+        for (int i = 0; i < 50 && told.empty(); ++i) {
+            store->checkForOutsideChanges();
+            if (told.empty()) QThread::msleep(100);
+        }
+        EXPECT_EQ(told, std::vector<bool>{c.stored});
+        EXPECT_EQ(storedDiagnosis(), c.stored ? edited.texts[diagnosisText] : before);
+        store->checkForOutsideChanges();
+        EXPECT_EQ(told.size(), 1u) << "told more than once";
+    }
 }
 
 // The server ends the connection while a new patient is half written: nothing of it is stored,

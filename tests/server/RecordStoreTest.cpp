@@ -383,17 +383,32 @@ TEST(ServerSearchIndexTest, ChangeOfManyRowsElsewhereMakesItBuildAfresh) {
     EXPECT_EQ(found->size(), 1u);
 }
 
-// Two workstations on one server: an edit made on a record someone else changed meanwhile fails.
-TEST(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdited) {
+// Two workstations on one server, A and B, and one patient with one case that A added.
+class ServerStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(database.ready()) << database.error().toStdString();
+        auto schema = database.connect();
+        ASSERT_EQ(createServerSchema(*schema), QString());
+        workstationA = std::make_unique<PgRecordStore>(database.connect());
+        workstationB = std::make_unique<PgRecordStore>(database.connect());
+        const Patient patient = test::samplePatient();
+        ASSERT_TRUE(workstationA->addPatientWithFirstCase(patient, test::sampleVisit()).ok());
+        number = patient.medicalRecordId;
+        key = workstationA->patientVisits(number)->front().key;
+    }
+
     test::ServerDatabase database;
-    ASSERT_TRUE(database.ready()) << database.error().toStdString();
-    auto schema = database.connect();
-    ASSERT_EQ(createServerSchema(*schema), QString());
-    PgRecordStore a(database.connect());
-    PgRecordStore b(database.connect());
-    Patient patient = test::samplePatient();
-    ASSERT_TRUE(a.addPatientWithFirstCase(patient, test::sampleVisit()).ok());
-    const RecordKey key = b.patientVisits(patient.medicalRecordId)->front().key;
+    std::unique_ptr<PgRecordStore> workstationA;
+    std::unique_ptr<PgRecordStore> workstationB;
+    QString number;
+    RecordKey key = 0;
+};
+
+// An edit made on a record someone else changed meanwhile fails.
+TEST_F(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdited) {
+    PgRecordStore& a = *workstationA;
+    PgRecordStore& b = *workstationB;
     CaseRecord fromA = *a.findCase(key);
     CaseRecord fromB = *b.findCase(key);
 
@@ -407,30 +422,22 @@ TEST(ServerStoreTest, EditOfARecordChangedElsewhereFailsAndTheFreshOneCanBeEdite
     EXPECT_EQ(b.findCase(key)->texts[diagnosisText], QStringLiteral("A 写的"));
     EXPECT_TRUE(b.editCase(key, fromB));
 
-    Patient moved = *a.findPatient(patient.medicalRecordId);
-    ASSERT_TRUE(b.findPatient(patient.medicalRecordId));
+    Patient moved = *a.findPatient(number);
+    ASSERT_TRUE(b.findPatient(number));
     moved.phone = QStringLiteral("13900000000");
-    ASSERT_EQ(b.updatePatient(patient.medicalRecordId, moved).outcome, PatientUpdate::Done);
-    const PatientUpdateResult late = a.updatePatient(patient.medicalRecordId, moved);
+    ASSERT_EQ(b.updatePatient(number, moved).outcome, PatientUpdate::Done);
+    const PatientUpdateResult late = a.updatePatient(number, moved);
     EXPECT_EQ(late.error, PgRecordStore::editConflictText());
     EXPECT_EQ(late.kind, StoreFailure::ChangedElsewhere);
-    EXPECT_EQ(a.deletePatientWithCases(patient.medicalRecordId).kind, StoreFailure::ChangedElsewhere);
+    EXPECT_EQ(a.deletePatientWithCases(number).kind, StoreFailure::ChangedElsewhere);
 }
 
 // An edit window's record is checked against the version it opened with: lists that read the
 // record again in the meantime (as they do on the other workstation's change) do not make an
 // edit of the old contents go through.
-TEST(ServerStoreTest, EditWindowsRecordStaysCheckedAgainstWhatItOpened) {
-    test::ServerDatabase database;
-    ASSERT_TRUE(database.ready()) << database.error().toStdString();
-    auto schema = database.connect();
-    ASSERT_EQ(createServerSchema(*schema), QString());
-    PgRecordStore a(database.connect());
-    PgRecordStore b(database.connect());
-    Patient patient = test::samplePatient();
-    ASSERT_TRUE(a.addPatientWithFirstCase(patient, test::sampleVisit()).ok());
-    const QString number = patient.medicalRecordId;
-    const RecordKey key = a.patientVisits(number)->front().key;
+TEST_F(ServerStoreTest, EditWindowsRecordStaysCheckedAgainstWhatItOpened) {
+    PgRecordStore& a = *workstationA;
+    PgRecordStore& b = *workstationB;
 
     CaseRecord opened = *a.findCaseForEditing(key);
     Patient openedPatient = *a.findPatientForEditing(number);
