@@ -11,8 +11,8 @@ StoreFailure readFailureKind(PgConnection& connection) {
     // statement: an empty statement asks the server again. Without its answer the connection is
     // closed, so that the next statement opens a new one.
     PGresult* probe = pq->PQexec(connection.handle(), "");
-    const bool answered = pq->PQresultStatus(probe) == PGRES_EMPTY_QUERY ||
-                          pq->PQresultErrorField(probe, PG_DIAG_SQLSTATE) != nullptr;
+    const bool answered =
+        pq->PQresultStatus(probe) == PGRES_EMPTY_QUERY || pq->PQresultErrorField(probe, PG_DIAG_SQLSTATE) != nullptr;
     pq->PQclear(probe);
     if (answered && connection.isOpen()) return StoreFailure::Failed;
     connection.close();
