@@ -167,16 +167,21 @@ listed=$("$READ_CLIPBOARD" 2>/dev/null)
 [ "$listed" = 张三 ] && echo "ok: B lists the patient A added within a second" ||
   fail "B's first row is '$listed' a second after A stored 张三"
 
+# Raises workstation $1's main window and clicks its list's first row; sets the caller's `main`.
+click_first_row() {
+  main=$(windows_of "$1" "^$TITLE\$" | head -1)
+  xdotool windowraise "$main"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove $((X + 100)) $((Y + 178)) click 1
+}
+
 # --- A and B edit the same case: A saves first; B is told, shows A's text, and saves again -------------
 # Everything by keyboard: Enter on the list's row opens the case viewer, whose date list has the
 # focus; Down picks the one visit, and 编辑病例 is two steps on.
 declare -A VIEWER
 open_case_edit() {
   local main
-  main=$(windows_of "$1" "^$TITLE\$" | head -1)
-  xdotool windowraise "$main"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + 100)) $((Y + 178)) click 1
+  click_first_row "$1"
   xdotool windowfocus --sync "$main" key Return
   # The viewer has no title of its own: it is the window that takes the focus.
   wait_until eval '[ "$(xdotool getwindowfocus)" != "$main" ]' || return 1
@@ -258,10 +263,7 @@ done
 # --- the server stops while A saves: A is told, nothing is stored; after the restart A saves ----------
 open_patient_edit() {
   local main
-  main=$(windows_of "$1" "^$TITLE\$" | head -1)
-  xdotool windowraise "$main"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + 100)) $((Y + 178)) click 1
+  click_first_row "$1"
   xdotool windowfocus --sync "$main" key alt+g
   wait_until has_window "$1" '^修改患者基本信息$'
 }
