@@ -73,6 +73,9 @@ bool useConfiguredStore(ProgramValues& values) {
         auto connection = std::make_unique<PgConnection>();
         if (connection->open(address)) {
             values.serverPassword = address.password;
+            // Beside the settings: a save whose outcome the server could not yet tell is still told
+            // after the program was ended and started again.
+            connection->keepUnknownCommitsIn(values.resourceDirectory + QStringLiteral("qarn_unknown_saves.txt"));
             values.useStore(std::make_unique<PgRecordStore>(std::move(connection), &values.events));
             return true;
         }

@@ -1,10 +1,13 @@
 #include "server/PgConnection.h"
 
 #include "server/Libpq.h"
+#include "server/UnknownCommitsFile.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QThread>
+
+#include <algorithm>
 
 namespace qarn {
 
@@ -287,9 +290,28 @@ std::vector<bool> PgConnection::settleUnknownCommits() {
             stillUnknown.push_back(transactionId);
         }
     }
+    const bool changed = stillUnknown.size() != unknownCommits_.size();
     unknownCommits_ = std::move(stillUnknown);
+    if (changed) saveUnknownCommits();
     lastError_ = keptError;
     return settled;
+}
+
+QString PgConnection::serverIdentity() const {
+    if (address_) return QStringLiteral("%1:%2/%3").arg(address_->host).arg(address_->port).arg(address_->database);
+    return connectionString_;
+}
+
+void PgConnection::keepUnknownCommitsIn(const QString& file) {
+    unknownCommitsFile_ = file;
+    for (QByteArray& id : readUnknownCommits(file, serverIdentity()))
+        if (std::find(unknownCommits_.begin(), unknownCommits_.end(), id) == unknownCommits_.end())
+            unknownCommits_.push_back(std::move(id));
+    saveUnknownCommits();
+}
+
+void PgConnection::saveUnknownCommits() {
+    if (!unknownCommitsFile_.isEmpty()) writeUnknownCommits(unknownCommitsFile_, serverIdentity(), unknownCommits_);
 }
 
 std::vector<QString> PgConnection::takeNotifications() {
@@ -372,6 +394,7 @@ bool PgWriteTransaction::committedAfterLoss() {
     qWarning().noquote() << "the outcome of transaction" << transactionId_ << "is unknown; asked again later";
     connection_.writeLoss_ = WriteLoss::Unknown;
     connection_.unknownCommits_.push_back(transactionId_);
+    connection_.saveUnknownCommits();
     connection_.lastError_ = lostError;
     return false;
 }

@@ -129,11 +129,17 @@ public:
     std::vector<bool> settleUnknownCommits();
     // How long a COMMIT that lost its answer keeps asking before its outcome is called unknown.
     void setCommitLookupTime(int milliseconds) { commitLookupMs_ = milliseconds; }
+    // Keeps the transactions of unknown outcome in that file too, and takes up those a previous run
+    // left there for the same server, so that their outcome is told even after a restart.
+    void keepUnknownCommitsIn(const QString& file);
 
 private:
     friend class PgWriteTransaction;
     void reconnectIfBroken();
     bool finishOpening();
+    // Which server and database the connection was opened to, for the file of unknown commits.
+    QString serverIdentity() const;
+    void saveUnknownCommits();
     struct Finish {
         void operator()(pg_conn* connection) const;
     };
@@ -149,6 +155,7 @@ private:
     int commitLookupMs_ = 5000;
     // Transactions whose COMMIT lost its answer and whose outcome could not be asked yet.
     std::vector<QByteArray> unknownCommits_;
+    QString unknownCommitsFile_;
 };
 
 // Holds a transaction open; rolls back unless commit() succeeded. Takes the writers' lock first,

@@ -8,6 +8,7 @@
 #include "support/ServerDatabase.h"
 #include "support/WaitFor.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -177,7 +178,7 @@ protected:
         relay = std::make_unique<BreakingRelay>(valueOf(direct, QStringLiteral("host")),
                                                 valueOf(direct, QStringLiteral("port")));
         auto relayed = std::make_unique<PgConnection>();
-        QString relayedString = direct;
+        relayedString = direct;
         relayedString.replace(QRegularExpression(QStringLiteral("host=\\S+")), QStringLiteral("host=") + relay->folder());
         relayedString += QStringLiteral(" application_name=") + relayedApplication;
         ASSERT_TRUE(relayed->open(relayedString)) << relayed->lastError().toStdString();
@@ -197,6 +198,7 @@ protected:
     test::ServerDatabase database;
     RecordEvents events;
     std::unique_ptr<BreakingRelay> relay;
+    QString relayedString;
     std::unique_ptr<PgRecordStore> store;
     std::unique_ptr<PgRecordStore> other;
     QString number;
@@ -357,6 +359,41 @@ TEST_F(ConnectionLossTest, UnknownOutcomeIsToldOnceTheServerAnswersAgain) {
         store->checkForOutsideChanges();
         EXPECT_EQ(told.size(), 1u) << "told more than once";
     }
+}
+
+// The program ends while a save's outcome is unknown: after its next start it asks the server and
+// tells the user, once.
+TEST_F(ConnectionLossTest, UnknownOutcomeIsToldAfterTheProgramStartsAgain) {
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("qarn_unknown_saves.txt"));
+    store->connection().keepUnknownCommitsIn(kept);
+    store->connection().setCommitLookupTime(300);
+    CaseRecord edited = *store->findCaseForEditing(key);
+    edited.texts[diagnosisText] = QStringLiteral("程序重启前保存");
+    relay->cutAtNextCommit(Cut::AfterCommit);
+    relay->refuseConnections(true);
+    ASSERT_EQ(store->editCase(key, edited).failureKind(), StoreFailure::OutcomeUnknown);
+    store.reset();
+    EXPECT_TRUE(QFile::exists(kept));
+    relay->refuseConnections(false);
+
+    RecordEvents nextRun;
+    std::vector<bool> told;
+    QObject::connect(&nextRun, &RecordEvents::unknownSaveSettled, [&told](bool stored) { told.push_back(stored); });
+    auto connection = std::make_unique<PgConnection>();
+    ASSERT_TRUE(connection->open(relayedString));
+    connection->keepUnknownCommitsIn(kept);
+    PgRecordStore started(std::move(connection), &nextRun);
+    ASSERT_TRUE(started.createMissingTables());
+    for (int i = 0; i < 50 && told.empty(); ++i) {
+        started.checkForOutsideChanges();
+        if (told.empty()) QThread::msleep(100);
+    }
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(storedDiagnosis(), QStringLiteral("程序重启前保存"));
+    EXPECT_FALSE(QFile::exists(kept));
+    started.checkForOutsideChanges();
+    EXPECT_EQ(told.size(), 1u) << "told more than once";
 }
 
 // The server ends the connection while a new patient is half written: nothing of it is stored,
