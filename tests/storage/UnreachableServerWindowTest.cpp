@@ -1,9 +1,17 @@
 #include "app/ProgramValues.h"
+#include "cases/AddCaseWindow.h"
+#include "cases/CaseQueryWindow.h"
+#include "cases/EditCaseWindow.h"
+#include "datastore/SettingsKeys.h"
 #include "phrases/PhrasePickerWindow.h"
 #include "phrases/PhraseSettingsWindow.h"
+#include "printing/DisposalFormWindow.h"
+#include "printing/PrintOpeners.h"
 #include "records/PhraseStore.h"
 #include "records/TemplateStore.h"
 #include "server/PgRecordStore.h"
+#include "support/ReportRecorder.h"
+#include "support/SamplePatient.h"
 #include "support/Seams.h"
 #include "support/ServerDatabase.h"
 #include "templates/TemplatePickerWindow.h"
@@ -15,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -67,8 +76,9 @@ void click(QWidget& window, const char16_t* button) {
     QTest::mouseClick(found, Qt::LeftButton);
 }
 
-// This program on the tests' server, with phrases and templates stored; the server can be cut off.
-class UnreachableListWindowTest : public ::testing::Test {
+// This program on the tests' server, with phrases, templates and a patient with one case stored; the
+// server can be cut off.
+class UnreachableServerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.ready()) << server.error().toStdString();
@@ -79,6 +89,10 @@ protected:
         ASSERT_TRUE(store.addPhrase(1, 0, QStringLiteral("头晕")));
         ASSERT_TRUE(store.addPhrase(addressPhraseCategory, -1, QStringLiteral("解放路1号")));
         for (const char* title : {"腰痛", "颈痛"}) ASSERT_TRUE(store.addTemplate({QString::fromUtf8(title), {}}));
+        Patient patient = test::samplePatient();
+        ASSERT_TRUE(store.addPatientWithFirstCase(patient, test::sampleVisit()).ok());
+        number = patient.medicalRecordId;
+        key = store.patientVisits(number)->front().key;
     }
 
     // A store of its own, so that it does not wait out the pause between attempts to reconnect.
@@ -88,12 +102,14 @@ protected:
 
     test::TestProgram run;
     test::ServerDatabase server;
+    QString number;
+    RecordKey key = 0;
 };
 
 // A window that read its list once is told when it cannot read it again: it says so once, keeps
 // the rows it showed (or empties them when they were of another category or body part), opens
 // nothing, and never reports an empty list or a missing template instead.
-TEST_F(UnreachableListWindowTest, ARereadThatFindsNoServerIsToldAndKeepsTheList) {
+TEST_F(UnreachableServerWindowTest, ARereadThatFindsNoServerIsToldAndKeepsTheList) {
     const struct {
         const char* action;
         const ListWindow& window;
@@ -158,7 +174,7 @@ TEST_F(UnreachableListWindowTest, ARereadThatFindsNoServerIsToldAndKeepsTheList)
 }
 
 // Opened while the server cannot be reached: the list stays empty and the user is told once.
-TEST_F(UnreachableListWindowTest, OpeningWithoutTheServerIsToldOnce) {
+TEST_F(UnreachableServerWindowTest, OpeningWithoutTheServerIsToldOnce) {
     cutOff(true);
     for (const ListWindow* kind :
          {&phraseSettings, &bodyPartPicker, &addressPicker, &templateWindow, &templatePicker}) {
@@ -168,6 +184,60 @@ TEST_F(UnreachableListWindowTest, OpeningWithoutTheServerIsToldOnce) {
         EXPECT_EQ(run.messageTexts(), QStringList{unreachableText}) << run.messageTexts().join(u'|').toStdString();
         EXPECT_TRUE(shownRows(*window, *kind).isEmpty());
     }
+}
+
+// A case that cannot be read is told, and never offered empty: no empty form to edit (whose save
+// would overwrite it), no report without its cases, no empty "last case", no "only case" claim, and
+// the program goes on.
+TEST_F(UnreachableServerWindowTest, CaseReadsThatFindNoServerAreToldAndNothingIsOfferedEmpty) {
+    const QString printDate = QStringLiteral("2024年3月6日");
+    // A named clinic: printing asks nothing first.
+    program().settings().write(settingkeys::clinicSection, settingkeys::clinicName, QStringLiteral("仁心诊所"));
+    const struct {
+        const char* action;
+        // A window opened while the server answered, if the action needs one.
+        std::function<std::unique_ptr<QWidget>()> open;
+        std::function<void(QWidget*)> act;
+    } cases[] = {
+        {"编辑病例", nullptr, [&](QWidget*) { EXPECT_FALSE(openEditCaseWindow(program(), number, key)); }},
+        {"打印全部病例", nullptr, [&](QWidget*) { printStoredCaseReport(program(), number, 0, printDate); }},
+        {"打印一条病例", nullptr, [&](QWidget*) { printStoredCaseReport(program(), number, key, printDate); }},
+        {"打印查询的病例", nullptr, [&](QWidget*) { printQueryCaseReport(program(), number, key, printDate); }},
+        {"打印处置单", nullptr,
+         [&](QWidget*) {
+             DisposalFormWindow window(program(), number);
+             EXPECT_EQ(window.findChild<QTableWidget*>()->rowCount(), 0);
+         }},
+        {"导入最后一条病例", [&] { return std::make_unique<AddCaseWindow>(program(), number); },
+         [](QWidget* window) { static_cast<AddCaseWindow*>(window)->offerLastCase(); }},
+        {"删除病例",
+         [] {
+             auto window = std::make_unique<CaseQueryWindow>(program());
+             click(*window, u"按钮_查询");
+             window->findChild<QTableView*>(QStringLiteral("列表框_病例信息"))->selectRow(0);
+             return window;
+         },
+         [](QWidget* window) { click(*window, u"按钮_删除选中病例"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        cutOff(false);
+        connectProgram();
+        const std::unique_ptr<QWidget> window = c.open ? c.open() : nullptr;
+        run.messages.clear();
+        run.modalWindowsOpened.clear();
+        run.programEndCode.reset();
+
+        cutOff(true);
+        c.act(window.get());
+        EXPECT_EQ(run.messageTexts(), QStringList{unreachableText}) << run.messageTexts().join(u'|').toStdString();
+        EXPECT_TRUE(run.modalWindowsOpened.isEmpty());
+        EXPECT_FALSE(run.programEndCode);
+    }
+    EXPECT_TRUE(test::recordedReportCalls(program().runDirectory).isEmpty());
+    cutOff(false);
+    connectProgram();
+    EXPECT_EQ(program().store().findCase(key)->texts, test::sampleVisit().texts);
 }
 
 }  // namespace
