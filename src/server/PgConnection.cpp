@@ -171,6 +171,18 @@ bool PgConnection::isOpen() const {
     return connection_ && pq().PQstatus(connection_.get()) == CONNECTION_OK;
 }
 
+bool PgConnection::stillAnswers() {
+    if (!isOpen()) return false;
+    // An empty statement: any answer, even an error, comes from the server.
+    PGresult* probe = pq().PQexec(connection_.get(), "");
+    const bool answered =
+        pq().PQresultStatus(probe) == PGRES_EMPTY_QUERY || pq().PQresultErrorField(probe, PG_DIAG_SQLSTATE) != nullptr;
+    pq().PQclear(probe);
+    if (answered && isOpen()) return true;
+    close();
+    return false;
+}
+
 std::unique_ptr<PgConnection> PgConnection::duplicate() const {
     auto other = std::make_unique<PgConnection>();
     if (address_) {
@@ -285,13 +297,19 @@ PgWriteTransaction::PgWriteTransaction(PgConnection& connection) : connection_(c
     connection_.writeLoss_ = WriteLoss::None;
     connection_.lastReconnectMs_ = 0;
     connection_.reconnectIfBroken();
-    connection_.inWrite_ = true;
+    const bool wasOpen = connection_.isOpen();
     started_ = connection_.run("BEGIN");
+    // A server restarted since the connection's last statement shows only now, before anything of
+    // the save was sent: a new connection takes the save.
+    if (!started_ && wasOpen && !connection_.stillAnswers()) {
+        qWarning().noquote() << "the connection was lost while idle; reconnecting for the save";
+        started_ = connection_.reconnect() && connection_.run("BEGIN");
+    }
     if (!started_) {
-        connection_.inWrite_ = false;
         if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
         return;
     }
+    connection_.inWrite_ = true;
     const PgResult locked = connection_.exec("SELECT pg_advisory_xact_lock($1), pg_current_xact_id()::text",
                                              PgParams().add(writersLockKey));
     if (!locked.ok()) {
@@ -320,7 +338,9 @@ bool PgWriteTransaction::commit() {
     const PgResult result = connection_.exec("COMMIT");
     connection_.inWrite_ = false;
     if (result.ok()) return result.commandTag() == "COMMIT";
-    if (connection_.isOpen()) return false;
+    // Only a server that still answers has refused the COMMIT (and rolled back); otherwise the
+    // connection broke and the server alone knows the outcome.
+    if (connection_.stillAnswers()) return false;
     qWarning().noquote() << "the connection broke during COMMIT of transaction" << transactionId_
                          << "; asking the server how it ended";
     return committedAfterLoss();

@@ -93,6 +93,10 @@ public:
     bool open(const QString& connectionString);
     void close();
     bool isOpen() const;
+    // After a failed statement: whether the server still answers on this connection. A connection
+    // whose server went away can still read as open until libpq reads again; one that does not
+    // answer is closed, so that the next statement opens a new one.
+    bool stillAnswers();
     // Another connection with the same parameters (open when the server answered).
     std::unique_ptr<PgConnection> duplicate() const;
     // Reconnects with the same parameters; false while the server stays unreachable.

@@ -3,12 +3,14 @@
 #include "datastore/Schema.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 
 namespace qarn {
 
@@ -120,17 +122,32 @@ bool countsMatch(PgConnection& restored, const std::map<QString, qint64>& expect
     return true;
 }
 
+// Ends every other connection to the database and waits, as long as the server itself waits
+// before renaming a database, until they are gone, so that none of them takes a number after the
+// sequences were read. Ended again each round: one may have been on its way in.
+bool endOtherConnections(PgConnection& maintenance, const PgParams& databaseAndKeptProcess, QString& error) {
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        const PgResult left = maintenance.exec(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1 AND pid <> $2",
+            databaseAndKeptProcess);
+        if (!left.ok()) return false;
+        if (left.number(0, 0) == 0) return true;
+        if (deadline.hasExpired()) {
+            error = QStringLiteral("%1 server processes still use the database to be replaced").arg(left.number(0, 0));
+            return false;
+        }
+        QThread::msleep(50);
+    }
+}
+
 // The restored records go on numbering above every number given out before, in the old records
 // or in the archive's, both the change numbers and the rows' ids: the workstations still hold
 // numbers of the old records, their catch-ups must not miss a change made after the restore, and
 // an edit window opened before it must not reach another record that took its old id.
-bool continueSequences(const ServerAddress& old, const ServerAddress& restored, QString& error) {
-    PgConnection oldRecords;
-    const PgResult oldLast = oldRecords.open(old)
-                                 ? oldRecords.exec(
-                                       "SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = "
-                                       "'public' AND last_value IS NOT NULL")
-                                 : PgResult();
+bool continueSequences(PgConnection& oldRecords, const ServerAddress& restored, QString& error) {
+    const PgResult oldLast = oldRecords.exec(
+        "SELECT sequencename, last_value FROM pg_sequences WHERE schemaname = 'public' AND last_value IS NOT NULL");
     if (!oldLast.ok()) {
         error = oldRecords.lastError();
         return false;
@@ -231,26 +248,36 @@ ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QSt
     }
 
     // The swap: the clinic's database steps aside under another name, the restored one takes its
-    // name, and only then is the old one dropped.
-    const QString old = sideDatabaseName(address.database, "replaced");
-    const bool swapped =
-        maintenance.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
-                        "pg_backend_pid()",
-                        PgParams().add(address.database)) &&
-        runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {address.database, old});
-    if (!swapped) {
-        const QString text = maintenance.lastError();
+    // name, and only then is the old one dropped. The clinic's database first stops taking
+    // connections, so that a workstation reconnecting at that moment cannot hold it open; one
+    // connection kept from before reads where its sequences stand once nothing writes any more.
+    PgConnection oldRecords;
+    const PgResult kept = oldRecords.open(address) ? oldRecords.exec("SELECT pg_backend_pid()") : PgResult();
+    if (!kept.ok()) {
+        const QString text = oldRecords.lastError();
         dropFresh();
         return failure(text);
     }
-    if (!continueSequences(withDatabase(address, old), withDatabase(address, fresh), error)) {
-        runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {old, address.database});
+    const QString old = sideDatabaseName(address.database, "replaced");
+    const auto allowConnections = [&] {
+        runQuoted(maintenance, "ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true", {address.database});
+    };
+    const PgParams others = PgParams().add(address.database).add(kept.number(0, 0));
+    bool swapped = runQuoted(maintenance, "ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false", {address.database}) &&
+                   endOtherConnections(maintenance, others, error);
+    if (swapped && !continueSequences(oldRecords, withDatabase(address, fresh), error)) swapped = false;
+    oldRecords.close();
+    if (swapped) swapped = runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {address.database, old});
+    if (!swapped) {
+        const QString text = error.isEmpty() ? maintenance.lastError() : error;
+        allowConnections();
         dropFresh();
-        return failure(error);
+        return failure(text);
     }
     if (!runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {fresh, address.database})) {
         const QString text = maintenance.lastError();
         runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {old, address.database});
+        allowConnections();
         dropFresh();
         return failure(text);
     }

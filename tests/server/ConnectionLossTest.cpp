@@ -13,6 +13,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -29,8 +30,9 @@
 namespace qarn {
 namespace {
 
-// Where the connection breaks when a COMMIT passes through the relay.
-enum class Cut { None, BeforeCommit, AfterCommit };
+// Where the connection breaks when a COMMIT passes through the relay. AfterCommitServerEnds: the
+// server commits, its answer is lost, and then the server ends the connection with its own message.
+enum class Cut { None, BeforeCommit, AfterCommit, AfterCommitServerEnds };
 
 int unixSocket(const std::string& path, bool listening) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -46,6 +48,16 @@ int unixSocket(const std::string& path, bool listening) {
     }
     return fd;
 }
+
+// What each server process sends its client when the server is stopped at once: a NoticeResponse.
+const std::string immediateStopNotice = [] {
+    using namespace std::string_literals;
+    const std::string fields =
+        "SWARNING\0VWARNING\0C57P01\0"
+        "Mterminating connection due to immediate shutdown command\0\0"s;
+    const std::uint32_t length = htonl(static_cast<std::uint32_t>(fields.size() + 4));
+    return "N"s + std::string(reinterpret_cast<const char*>(&length), 4) + fields;
+}();
 
 // A relay between the program and the test cluster on a Unix socket of its own, which breaks the
 // connection when told to: before the server sees the next COMMIT (the server rolls the
@@ -68,11 +80,13 @@ public:
     QString folder() const { return folder_.path(); }
     void cutAtNextCommit(Cut cut) { cut_ = cut; }
     // Every connection through the relay breaks and new ones are refused, as when the server is
-    // stopped, until it comes back.
+    // stopped at once (`pg_ctl stop -m immediate`), until it comes back.
     void setServerDown(bool down) { down_ = down; }
     // While refusing, a new connection is closed at once, as by a server that cannot be reached.
     void refuseConnections(bool refusing) { refusing_ = refusing; }
     bool cutHappened() const { return cut_ == Cut::None; }
+    // Run once the server's answer to a COMMIT was dropped, to end the server's side of it.
+    void onAnswerDropped(std::function<void()> action) { answerDropped_ = std::move(action); }
 
 private:
     void acceptLoop() {
@@ -98,7 +112,11 @@ private:
         char buffer[65536];
         while (!stopping_) {
             const int ready = ::poll(fds, 2, 100);
-            if (down_) break;
+            if (down_) {
+                // A server stopped at once says so to each client before its connections close.
+                (void)::send(client, immediateStopNotice.data(), immediateStopNotice.size(), MSG_NOSIGNAL);
+                break;
+            }
             if (ready <= 0) continue;
             if (fds[0].revents) {
                 const ssize_t n = ::read(client, buffer, sizeof(buffer));
@@ -112,6 +130,13 @@ private:
                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
                     }
                     cut_ = Cut::None;
+                    if (cut == Cut::AfterCommitServerEnds) {
+                        (void)::write(server, buffer, static_cast<std::size_t>(n));
+                        (void)::read(server, buffer, sizeof(buffer));
+                        // What the server says as it ends the connection does reach the program.
+                        answerDropped_();
+                        continue;
+                    }
                     break;
                 }
                 if (::write(server, buffer, static_cast<std::size_t>(n)) != n) break;
@@ -132,6 +157,7 @@ private:
     std::atomic<bool> down_{false};
     std::atomic<Cut> cut_{Cut::None};
     std::atomic<bool> refusing_{false};
+    std::function<void()> answerDropped_;
     std::thread accepting_;
     std::mutex mutex_;
     std::vector<std::thread> pumps_;
@@ -153,6 +179,7 @@ protected:
         auto relayed = std::make_unique<PgConnection>();
         QString relayedString = direct;
         relayedString.replace(QRegularExpression(QStringLiteral("host=\\S+")), QStringLiteral("host=") + relay->folder());
+        relayedString += QStringLiteral(" application_name=") + relayedApplication;
         ASSERT_TRUE(relayed->open(relayedString)) << relayed->lastError().toStdString();
         store = std::make_unique<PgRecordStore>(std::move(relayed), &events);
         ASSERT_TRUE(store->createMissingTables());
@@ -165,6 +192,8 @@ protected:
 
     QString storedDiagnosis() { return other->findCase(key)->texts[diagnosisText]; }
 
+    // Names the server processes of the relayed connection.
+    inline static const QString relayedApplication = QStringLiteral("qarn_relayed");
     test::ServerDatabase database;
     RecordEvents events;
     std::unique_ptr<BreakingRelay> relay;
@@ -180,9 +209,16 @@ TEST_F(ConnectionLossTest, SaveBrokenAtCommitSaysWhetherItWasStored) {
     const struct {
         Cut cut;
         bool stored;
-    } cases[] = {{Cut::BeforeCommit, false}, {Cut::AfterCommit, true}};
+        const char* where;
+    } cases[] = {{Cut::BeforeCommit, false, "before COMMIT"},
+                 {Cut::AfterCommit, true, "after COMMIT"},
+                 {Cut::AfterCommitServerEnds, true, "after COMMIT, then the server ends the connection"}};
+    relay->onAnswerDropped([this] {
+        database.connect()->run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = $1",
+                                PgParams().add(relayedApplication));
+    });
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored ? "after COMMIT" : "before COMMIT");
+        SCOPED_TRACE(c.where);
         const QString before = storedDiagnosis();
         CaseRecord edited = *store->findCaseForEditing(key);
         edited.texts[diagnosisText] = before + QStringLiteral("+");
@@ -199,6 +235,37 @@ TEST_F(ConnectionLossTest, SaveBrokenAtCommitSaysWhetherItWasStored) {
     again.texts[diagnosisText] = QStringLiteral("连接恢复后保存");
     EXPECT_TRUE(store->editCase(key, again));
     EXPECT_EQ(storedDiagnosis(), QStringLiteral("连接恢复后保存"));
+}
+
+// The connection breaks after the last statement of a save and before its COMMIT is sent: libpq
+// can then still read the connection as open, yet the server rolled the save back.
+TEST_F(ConnectionLossTest, ConnectionBrokenJustBeforeCommitIsNotStored) {
+    PgConnection& connection = store->connection();
+    const QString before = storedDiagnosis();
+    {
+        PgWriteTransaction save(connection);
+        ASSERT_TRUE(connection.run("UPDATE cases SET diagnosis = 'x' WHERE id = $1",
+                                   PgParams().add(static_cast<std::int64_t>(key))));
+        relay->setServerDown(true);
+        QThread::msleep(300);
+        relay->setServerDown(false);
+        EXPECT_FALSE(save.commit());
+    }
+    EXPECT_EQ(connection.lastWriteLoss(), WriteLoss::NotStored);
+    EXPECT_EQ(storedDiagnosis(), before);
+}
+
+// The server was restarted at once while the program sat idle: the next save finds its connection
+// dead only when it starts, and goes through on a new one without the user trying again.
+TEST_F(ConnectionLossTest, SaveAfterTheServerRestartedGoesThrough) {
+    CaseRecord edited = *store->findCaseForEditing(key);
+    edited.texts[diagnosisText] = QStringLiteral("重启后保存");
+    relay->setServerDown(true);
+    QThread::msleep(300);
+    relay->setServerDown(false);
+    const StoreStatus saved = store->editCase(key, edited);
+    EXPECT_TRUE(saved.ok()) << saved.error().toStdString();
+    EXPECT_EQ(storedDiagnosis(), QStringLiteral("重启后保存"));
 }
 
 // While the server cannot be reached, every read says so (the windows then keep what they show and

@@ -10,7 +10,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <thread>
+#include <vector>
 
 namespace qarn {
 namespace {
@@ -127,6 +133,34 @@ TEST_F(ServerBackupTest, RestoreOnOneWorkstationIsSeenByTheOthers) {
     ASSERT_TRUE(test::waitFor([&] { return workstationB.prepareFuzzySearchStep(15); }, 20000));
     EXPECT_EQ(found(workstationB, QStringLiteral("恢复后")), QStringList{"AFTER"});
     EXPECT_EQ(listed(workstationB), (QStringList{"R1", "R2", "ARCH", "AFTER"}));
+}
+
+// Workstations keep connecting while a restore runs, as a clinic's do when one of them restores:
+// the swap must not find the database in use again just after it ended every connection.
+TEST_F(ServerBackupTest, RestoreSwapsWhileWorkstationsKeepConnecting) {
+    ASSERT_TRUE(dumpServerDatabase(database.address(), archive).ok);
+    auto workstation = database.connect();
+    addPatient(*workstation, QStringLiteral("R3"));
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connections{0};
+    std::vector<std::thread> workstations;
+    for (int i = 0; i < 3; ++i) {
+        // Each holds its newest connections, so that one is always on its way in.
+        workstations.emplace_back([&] {
+            std::deque<PgConnection> held;
+            while (!stopping) {
+                if (held.emplace_back().open(database.address())) ++connections;
+                if (held.size() > 10) held.pop_front();
+                QThread::msleep(3);
+            }
+        });
+    }
+    ASSERT_TRUE(test::waitFor([&] { return connections > 3; }, 5000));
+    const ServerBackupResult restored = restoreServerDatabase(database.address(), archive);
+    stopping = true;
+    for (std::thread& thread : workstations) thread.join();
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+    EXPECT_EQ(patients(), 2);
 }
 
 TEST_F(ServerBackupTest, DamagedArchiveLeavesTheDatabaseAsItWas) {
