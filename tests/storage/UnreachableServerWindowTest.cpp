@@ -3,6 +3,7 @@
 #include "cases/CaseQueryWindow.h"
 #include "cases/EditCaseWindow.h"
 #include "datastore/SettingsKeys.h"
+#include "doctors/DoctorOpeners.h"
 #include "phrases/PhrasePickerWindow.h"
 #include "phrases/PhraseSettingsWindow.h"
 #include "printing/DisposalFormWindow.h"
@@ -188,7 +189,7 @@ TEST_F(UnreachableServerWindowTest, OpeningWithoutTheServerIsToldOnce) {
 
 // A case that cannot be read is told, and never offered empty: no empty form to edit (whose save
 // would overwrite it), no report without its cases, no empty "last case", no "only case" claim, and
-// the program goes on.
+// the program goes on. Nor is the user told that no doctor was added.
 TEST_F(UnreachableServerWindowTest, CaseReadsThatFindNoServerAreToldAndNothingIsOfferedEmpty) {
     const QString printDate = QStringLiteral("2024年3月6日");
     // A named clinic: printing asks nothing first.
@@ -210,6 +211,7 @@ TEST_F(UnreachableServerWindowTest, CaseReadsThatFindNoServerAreToldAndNothingIs
          }},
         {"导入最后一条病例", [&] { return std::make_unique<AddCaseWindow>(program(), number); },
          [](QWidget* window) { static_cast<AddCaseWindow*>(window)->offerLastCase(); }},
+        {"医师检查", nullptr, [](QWidget*) { checkDoctorsAtStartup(program()); }},
         {"删除病例",
          [] {
              auto window = std::make_unique<CaseQueryWindow>(program());
