@@ -63,6 +63,8 @@ ChangeWatcher::ChangeWatcher(std::unique_ptr<PgConnection> connection, std::int6
     reconnectTimer_ = new QTimer(this);
     reconnectTimer_->setInterval(reconnectMilliseconds);
     connect(reconnectTimer_, &QTimer::timeout, this, &ChangeWatcher::tryReconnect);
+    // Its LISTEN lives in the session: a new connection is made here, where it listens again.
+    connection_->reconnectOnlyWhenAsked();
     if (!listen()) lost();
 }
 

@@ -200,7 +200,17 @@ bool PgConnection::reconnect() {
 }
 
 void PgConnection::reconnectIfBroken() {
-    if (inWrite_ || isOpen() || (!address_ && connectionString_.isEmpty())) return;
+    if (inWrite_ || !reconnectsByItself_ || (!address_ && connectionString_.isEmpty())) return;
+    if (isOpen()) {
+        // An idle connection has nothing to read unless its server went away meanwhile (it says so
+        // and closes, as when stopped or restarted). Reading that now lets a new connection take the
+        // statement, instead of the statement failing on the old one. PQconsumeInput never waits;
+        // the second round sees the end that follows the server's notice.
+        for (int round = 0; round < 2 && isOpen(); ++round) pq().PQconsumeInput(connection_.get());
+        if (isOpen()) return;
+        qWarning().noquote() << "the server closed the idle connection:" << connectionError(connection_.get());
+        lastReconnectMs_ = 0;
+    }
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastReconnectMs_ < 1000) return;
     lastReconnectMs_ = now;
@@ -297,19 +307,13 @@ PgWriteTransaction::PgWriteTransaction(PgConnection& connection) : connection_(c
     connection_.writeLoss_ = WriteLoss::None;
     connection_.lastReconnectMs_ = 0;
     connection_.reconnectIfBroken();
-    const bool wasOpen = connection_.isOpen();
+    connection_.inWrite_ = true;
     started_ = connection_.run("BEGIN");
-    // A server restarted since the connection's last statement shows only now, before anything of
-    // the save was sent: a new connection takes the save.
-    if (!started_ && wasOpen && !connection_.stillAnswers()) {
-        qWarning().noquote() << "the connection was lost while idle; reconnecting for the save";
-        started_ = connection_.reconnect() && connection_.run("BEGIN");
-    }
     if (!started_) {
+        connection_.inWrite_ = false;
         if (!connection_.isOpen()) connection_.writeLoss_ = WriteLoss::NotStored;
         return;
     }
-    connection_.inWrite_ = true;
     const PgResult locked = connection_.exec("SELECT pg_advisory_xact_lock($1), pg_current_xact_id()::text",
                                              PgParams().add(writersLockKey));
     if (!locked.ok()) {

@@ -101,6 +101,9 @@ public:
     std::unique_ptr<PgConnection> duplicate() const;
     // Reconnects with the same parameters; false while the server stays unreachable.
     bool reconnect();
+    // A connection whose session holds state (LISTEN) must not be replaced behind its owner's back:
+    // after this, a statement on a broken connection fails, and only reconnect() opens a new one.
+    void reconnectOnlyWhenAsked() { reconnectsByItself_ = false; }
 
     PgResult exec(const char* sql, const PgParams& params = {});
     // A statement whose result only matters as success.
@@ -141,6 +144,7 @@ private:
     QString connectionString_;
     bool inWrite_ = false;
     WriteLoss writeLoss_ = WriteLoss::None;
+    bool reconnectsByItself_ = true;
     std::int64_t lastReconnectMs_ = 0;
     int commitLookupMs_ = 5000;
     // Transactions whose COMMIT lost its answer and whose outcome could not be asked yet.

@@ -154,16 +154,21 @@ click_from_corner "$A" '^新建病例$' 245 40
 wait_until test "$(sql "SELECT name FROM patient_info")" = 张三 || fail "A: the patient was not stored"
 stored_at=$(date +%s.%N)
 wait_until has_window "$A" '^恭喜$' && press_enter_on "$A" '^恭喜$'
-# B's list, without anything pressed on B: the first row's name through its context menu.
-main_b=$(windows_of "$B" "^$TITLE\$" | head -1)
-xdotool windowraise "$main_b"
-sleep "$(awk -v since="$stored_at" -v now="$(date +%s.%N)" 'BEGIN { left = 1 - (now - since); print (left > 0 ? left : 0) }')"
-eval "$(xdotool getwindowgeometry --shell "$main_b")"
-xdotool mousemove $((X + 100)) $((Y + 178)) click 3
-sleep 0.3
-xdotool mousemove $((X + 195)) $((Y + 227)) click 1
-sleep 0.3
-listed=$("$READ_CLIPBOARD" 2>/dev/null)
+# B's list, without anything pressed on B, a second after $1 (date +%s.%N): the first row's name
+# through its context menu.
+first_row_of_b_after() {
+  local main_b
+  main_b=$(windows_of "$B" "^$TITLE\$" | head -1)
+  xdotool windowraise "$main_b"
+  sleep "$(awk -v since="$1" -v now="$(date +%s.%N)" 'BEGIN { left = 1 - (now - since); print (left > 0 ? left : 0) }')"
+  eval "$(xdotool getwindowgeometry --shell "$main_b")"
+  xdotool mousemove $((X + 100)) $((Y + 178)) click 3
+  sleep 0.3
+  xdotool mousemove $((X + 195)) $((Y + 227)) click 1
+  sleep 0.3
+  "$READ_CLIPBOARD" 2>/dev/null
+}
+listed=$(first_row_of_b_after "$stored_at")
 [ "$listed" = 张三 ] && echo "ok: B lists the patient A added within a second" ||
   fail "B's first row is '$listed' a second after A stored 张三"
 
@@ -296,6 +301,10 @@ save_patient "$A"
 wait_until has_window "$A" '^恭喜$' && press_enter_on "$A" '^恭喜$'
 wait_until test "$(sql "SELECT name FROM patient_info")" = 王五 && echo "ok: a save during the outage is not stored, and is after the restart" ||
   fail "A's save after the restart did not reach the server"
+# B sat idle through the outage: it lists A's save within a second, and was told of nothing.
+listed=$(first_row_of_b_after "$(date +%s.%N)")
+[ "$listed" = 王五 ] && ! has_window "$B" '^错误$' && echo "ok: B, idle through the outage, lists A's save" ||
+  fail "B's first row is '$listed' a second after A's save after the restart"
 
 # --- a third PC copies its local records through 选项 → 数据存储设置 to an empty server database ---------
 sql_in() { psql -X -At "$1" -c "$2" 2>/dev/null; }

@@ -255,14 +255,20 @@ TEST_F(ConnectionLossTest, ConnectionBrokenJustBeforeCommitIsNotStored) {
     EXPECT_EQ(storedDiagnosis(), before);
 }
 
-// The server was restarted at once while the program sat idle: the next save finds its connection
-// dead only when it starts, and goes through on a new one without the user trying again.
-TEST_F(ConnectionLossTest, SaveAfterTheServerRestartedGoesThrough) {
+// The server was restarted at once while the program sat idle: the next read or save goes through
+// on a new connection, without the user being told of a break that is over.
+TEST_F(ConnectionLossTest, ReadOrSaveAfterTheServerRestartedGoesThrough) {
     CaseRecord edited = *store->findCaseForEditing(key);
     edited.texts[diagnosisText] = QStringLiteral("重启后保存");
-    relay->setServerDown(true);
-    QThread::msleep(300);
-    relay->setServerDown(false);
+    const auto restart = [this] {
+        relay->setServerDown(true);
+        QThread::msleep(300);
+        relay->setServerDown(false);
+    };
+    restart();
+    const auto read = store->findPatient(number);
+    EXPECT_TRUE(read) << read.error().toStdString();
+    restart();
     const StoreStatus saved = store->editCase(key, edited);
     EXPECT_TRUE(saved.ok()) << saved.error().toStdString();
     EXPECT_EQ(storedDiagnosis(), QStringLiteral("重启后保存"));

@@ -67,9 +67,8 @@ TEST_F(ServerBackupTest, RestoreBringsBackTheDumpedRecordsAndTheWorkstationsReco
     const ServerBackupResult restored = restoreServerDatabase(database.address(), archive);
     ASSERT_TRUE(restored.ok) << restored.error.toStdString();
     EXPECT_EQ(patients(), 2);
-    // The workstation's connection went with the old database; a reconnect reaches the restored one.
-    EXPECT_FALSE(workstation->run("SELECT 1"));
-    ASSERT_TRUE(workstation->reconnect());
+    // The workstation's connection went with the old database; its next statement reconnects by
+    // itself and reaches the restored one.
     const auto found = server::findPatient(*workstation, QStringLiteral("R2"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->patient.address, QStringLiteral("路\t1号\n二楼\\"));
