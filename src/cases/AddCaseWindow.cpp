@@ -87,7 +87,10 @@ bool AddCaseWindow::findPatientAndTitle() {
 }
 
 void AddCaseWindow::offerLastCase() {
-    const std::optional<CaseRecord> found = records_.store().lastAddedCase(medicalRecordId_).valueOr(std::nullopt);
+    const StoreResult<std::optional<CaseRecord>> read = records_.store().lastAddedCase(medicalRecordId_);
+    // The server cannot be reached: the user is told, and no empty last case is offered.
+    if (!read && toldServerUnreachable(read.failureKind())) return;
+    const std::optional<CaseRecord> found = read.valueOr(std::nullopt);
     const CaseRecord last = found.value_or(CaseRecord{});
     MessageRequest question;
     question.text = QStringLiteral("是否导入该患者最后一条病例？\r\n诊断：") +

@@ -216,8 +216,8 @@ void CaseQueryWindow::editCase() {
     }
     records_.currentMedicalRecordId = chosen->medicalRecordId;
     const auto own = follower_.ownChange();
-    openEditCaseWindow(records_, chosen->medicalRecordId, chosen->caseKey);
-    runQuery();
+    // Not opened: the server could not be reached, the user was told and the list stays.
+    if (openEditCaseWindow(records_, chosen->medicalRecordId, chosen->caseKey)) runQuery();
 }
 
 void CaseQueryWindow::deleteCase() {
@@ -228,7 +228,10 @@ void CaseQueryWindow::deleteCase() {
         return;
     }
     // A patient's only case goes only with the patient.
-    if (records_.store().countCasesOf(chosen->medicalRecordId).valueOr(0) < 2) {
+    const StoreResult<std::int64_t> cases = records_.store().countCasesOf(chosen->medicalRecordId);
+    // The server cannot be reached: the user is told, rather than that this is the only case.
+    if (!cases && toldServerUnreachable(cases.failureKind())) return;
+    if (cases.valueOr(0) < 2) {
         showInformation(QStringLiteral("该患者只有一条病例数据，无法删除。\r\n如想删除，请到患者列表中删除该患者。"),
                         QStringLiteral("提示"));
         return;

@@ -258,7 +258,8 @@ void CaseViewWindow::editCase() {
     }
     {
         const auto own = follower_.ownChange();
-        openEditCaseWindow(records_, medicalRecordId_, visitKeys_.value(dateList_->currentIndex()));
+        // Not opened: the server could not be reached, the user was told and what is shown stays.
+        if (!openEditCaseWindow(records_, medicalRecordId_, visitKeys_.value(dateList_->currentIndex()))) return;
     }
     // The date list shows the edited visit time; read everything again from "全部病例记录".
     fillDateList();

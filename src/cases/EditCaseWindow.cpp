@@ -17,6 +17,7 @@
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/NarrowArrangements.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -131,6 +132,9 @@ void EditCaseWindow::buildControls() {
 
 void EditCaseWindow::prepare() {
     const StoreResult<Patient> patient = records_.store().findPatient(medicalRecordId_);
+    // The server cannot be reached: the user is told, and the window is not opened with an empty
+    // form, whose save would overwrite the stored case.
+    if (!patient && toldServerUnreachable(patient.failureKind())) return;
     setWindowTitle(QStringLiteral("编辑") + (patient ? patient->name : QString()) + QStringLiteral("病例"));
     setAccessibleName(windowTitle());
 
@@ -143,11 +147,12 @@ void EditCaseWindow::prepare() {
     applySharedEditFormat(*treatmentId_);
     applySharedEditFormat(*visitDate_);
 
-    showStoredCase(records_.store().findCaseForEditing(caseKey_));
+    ready_ = showStoredCase(records_.store().findCaseForEditing(caseKey_));
 }
 
 // The case opens as it was stored: visit time, doctor and age stay unless the user changes them.
-void EditCaseWindow::showStoredCase(const StoreResult<CaseRecord>& stored) {
+bool EditCaseWindow::showStoredCase(const StoreResult<CaseRecord>& stored) {
+    if (!stored && toldServerUnreachable(stored.failureKind())) return false;
     const CaseRecord visit = stored.valueOr(CaseRecord{});
     // Read as the viewer reads it, so "2024-3-5 9:07:00" opens as 2024年3月5日 9:07. A stored time
     // that is no date-time at all leaves the date box empty.
@@ -174,6 +179,7 @@ void EditCaseWindow::showStoredCase(const StoreResult<CaseRecord>& stored) {
     treatmentId_->setText(visit.treatmentId);
     for (std::size_t i = 0; i < texts_.size(); ++i) texts_[i]->setPlainText(visit.texts[i]);
     age_->setCurrentIndex(visit.age >= 0 && visit.age <= highestAge ? visit.age : -1);
+    return true;
 }
 
 QStringList EditCaseWindow::visitTimeBoxes() const {
@@ -214,9 +220,11 @@ void EditCaseWindow::save() {
     accept();
 }
 
-void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey) {
+bool openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey) {
     EditCaseWindow window(records, medicalRecordId, caseKey);
+    if (!window.isReady()) return false;
     openModal(window);
+    return true;
 }
 
 }  // namespace qarn

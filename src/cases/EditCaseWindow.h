@@ -27,10 +27,16 @@ public:
     EditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey,
                    QWidget* parent = nullptr);
 
+    // False when the case could not be read from an unreachable server (the user was told); the
+    // window is then not opened.
+    bool isReady() const { return ready_; }
+
 private:
     void buildControls();
     void prepare();
-    void showStoredCase(const StoreResult<CaseRecord>& stored);
+    // Fills the form from the case read; false, leaving the form as it was, when the server could
+    // not be reached (the user was told).
+    bool showStoredCase(const StoreResult<CaseRecord>& stored);
     void save();
     // The texts of the date box and the hour and minute lists.
     QStringList visitTimeBoxes() const;
@@ -50,9 +56,11 @@ private:
     QPushButton* saveButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* templateButton_ = nullptr;
+    bool ready_ = false;
 };
 
-// Opens EditCaseWindow modally; its openers read their lists again when it has closed.
-void openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey);
+// Opens EditCaseWindow modally; its openers read their lists again when it has closed. False when
+// the case could not be read from an unreachable server and the window was not opened.
+bool openEditCaseWindow(ClinicRecords& records, const QString& medicalRecordId, std::int64_t caseKey);
 
 }  // namespace qarn

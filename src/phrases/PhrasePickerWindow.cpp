@@ -9,6 +9,7 @@
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/SoundCues.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -49,8 +50,7 @@ PhrasePickerWindow::PhrasePickerWindow(ClinicRecords& records, int phraseCategor
     setWindowTitle(QString::fromUtf16(category->pickerTitle));
     setAccessibleName(windowTitle());
     if (addressMode_) {
-        // A table that cannot be read is not reported: its list stays empty.
-        phrases_->setStringList(records_.store().phrasesOf(category_, -1).valueOr({}));
+        phrases_->setStringList(readPhrases(-1));
         if (phrases_->rowCount() > 0) list_->setCurrentIndex(phrases_->index(0));
         bodyParts_->setEnabled(false);
         assembly_->setEnabled(false);
@@ -115,10 +115,16 @@ void PhrasePickerWindow::buildControls() {
 
 void PhrasePickerWindow::showBodyPart(int location) {
     if (addressMode_) return;
-    phrases_->setStringList(location < 0 ? QStringList() : records_.store().phrasesOf(category_, location).valueOr({}));
+    phrases_->setStringList(location < 0 ? QStringList() : readPhrases(location));
     // The first phrase stands selected, so that Enter after moving into the list gathers it and
     // Down goes on to the second.
     if (phrases_->rowCount() > 0) list_->setCurrentIndex(phrases_->index(0));
+}
+
+QStringList PhrasePickerWindow::readPhrases(int location) {
+    // A table that cannot be read is not reported: its list stays empty. An unreachable server is
+    // told, and the list is emptied too: another body part's phrases are never shown as these.
+    return valueToShow(records_.store().phrasesOf(category_, location), {}).value_or(QStringList());
 }
 
 void PhrasePickerWindow::choosePhrase() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QListView;
@@ -39,6 +40,8 @@ protected:
 
 private:
     void buildControls();
+    // The phrases of one body part (-1: the addresses).
+    QStringList readPhrases(int location);
 
     ClinicRecords& records_;
     const int category_;

@@ -8,6 +8,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -121,6 +122,8 @@ int PhraseSettingsWindow::selectedRow() const {
 }
 
 void PhraseSettingsWindow::chooseCategory() {
+    // The list of the category left is never shown as the new one's, even when that cannot be read.
+    rows_->replaceRows({});
     rebuildList();
     const bool address = category() == addressPhraseCategory;
     bodyPartBox_->setEnabled(!address);
@@ -128,7 +131,8 @@ void PhraseSettingsWindow::chooseCategory() {
 }
 
 void PhraseSettingsWindow::rebuildList() {
-    rows_->replaceRows(records_.store().phraseRows(category()).valueOr({}));
+    // The server cannot be reached: the list shown stays, and the user is told.
+    if (auto rows = valueToShow(records_.store().phraseRows(category()), {})) rows_->replaceRows(std::move(*rows));
 }
 
 void PhraseSettingsWindow::addPhrase() {

@@ -10,6 +10,7 @@
 #include "records/ReportFields.h"
 #include "text/DateTexts.h"
 #include "ui/Messages.h"
+#include "ui/UnreachableServer.h"
 
 #include <QDebug>
 
@@ -37,12 +38,13 @@ void reportMissingPatient() {
     endProgram(0);
 }
 
-// The patient a stored report is printed for; without one the program ends.
+// The patient a stored report is printed for; without one the program ends, unless the server could
+// not be reached, which is told.
 std::optional<Patient> requirePatient(ClinicRecords& records, const QString& medicalRecordId) {
     StoreResult<Patient> patient = records.store().findPatient(medicalRecordId);
     if (!patient) {
         qWarning().noquote() << patient.error();
-        reportMissingPatient();
+        if (!toldServerUnreachable(patient.failureKind())) reportMissingPatient();
     }
     return patient.asOptional();
 }
@@ -72,19 +74,18 @@ void printStoredCaseReport(ClinicRecords& records, const QString& medicalRecordI
     askForClinicName(records.settings());
     const QString clinic = clinicName(records);
     RecordStore& store = records.store();
-    const StoreResult<Patient> patient = store.findPatient(medicalRecordId);
+    const std::optional<Patient> patient = requirePatient(records, medicalRecordId);
+    if (!patient) return;
+    // A server that cannot be reached is told, and no report lacking its cases is printed.
     QList<CaseRecord> visits;
-    if (patient) {
-        if (caseKey == 0) {
-            visits = store.patientCases(medicalRecordId).valueOr({});
-        } else if (const StoreResult<CaseRecord> visit = store.findCase(caseKey)) {
-            visits.append(*visit);
-        }
-    }
-    if (!patient) {
-        qWarning().noquote() << patient.error();
-        reportMissingPatient();
-        return;
+    if (caseKey == 0) {
+        const std::optional<QList<CaseRecord>> cases = valueToShow(store.patientCases(medicalRecordId), {});
+        if (!cases) return;
+        visits = *cases;
+    } else if (const StoreResult<CaseRecord> visit = store.findCase(caseKey)) {
+        visits.append(*visit);
+    } else {
+        toldServerUnreachable(visit.failureKind());
     }
     const PrintContent content = readPrintContent(records.settings());
     if (caseKey == 0) {
@@ -101,8 +102,11 @@ void printQueryCaseReport(ClinicRecords& records, const QString& medicalRecordId
     const QString clinic = clinicName(records);
     const std::optional<Patient> patient = requirePatient(records, medicalRecordId);
     if (!patient) return;
-    // A row whose case is gone still prints the patient, without case sections.
-    const std::optional<CaseRecord> visit = records.store().findCase(caseKey).asOptional();
+    // A row whose case is gone still prints the patient, without case sections; a case the server
+    // could not give is told, and nothing is printed.
+    const StoreResult<CaseRecord> read = records.store().findCase(caseKey);
+    if (!read && toldServerUnreachable(read.failureKind())) return;
+    const std::optional<CaseRecord>& visit = read.asOptional();
     printAfterQuestion(records, composeStoredCaseReport(readPrintContent(records.settings()), clinic, *patient, visit,
                                                         visit ? visit->visitDate : QString(), printDate));
 }

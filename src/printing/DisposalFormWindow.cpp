@@ -16,6 +16,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAbstractItemView>
@@ -124,9 +125,14 @@ void DisposalFormWindow::buildControls() {
 
 void DisposalFormWindow::fillCaseList() {
     RecordStore& store = records_.store();
-    const QList<PatientVisit> visits = store.patientVisits(medicalRecordId_).valueOr({});
+    // The server cannot be reached: the list stays empty, and the user is told once.
+    const std::optional<QList<PatientVisit>> readVisits = valueToShow(store.patientVisits(medicalRecordId_), {});
+    if (!readVisits) return;
     // The same cases in the same order, read in one pass.
-    const QList<CaseRecord> cases = store.patientCases(medicalRecordId_).valueOr({});
+    const std::optional<QList<CaseRecord>> readCases = valueToShow(store.patientCases(medicalRecordId_), {});
+    if (!readCases) return;
+    const QList<PatientVisit>& visits = *readVisits;
+    const QList<CaseRecord>& cases = *readCases;
     caseList_->setRowCount(0);
     caseKeys_.clear();
     for (qsizetype i = 0; i < visits.size() && i < cases.size(); ++i) {

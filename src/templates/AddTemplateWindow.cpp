@@ -5,6 +5,7 @@
 #include "ui/EditFormat.h"
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -43,11 +44,17 @@ AddTemplateWindow::AddTemplateWindow(ClinicRecords& records, std::int64_t templa
 
     saveButton_->setText(QStringLiteral("确定编辑"));
     saveButton_->setAccessibleName(saveButton_->text());
-    // A template gone since the list was filled leaves the boxes empty; saving then fails.
-    if (const StoreResult<TemplateRecord> stored = records_.store().findTemplate(templateKey_)) {
-        titleBox_->setPlainText(stored->title);
-        for (std::size_t text = 0; text < texts_.size(); ++text) texts_[text]->setPlainText(stored->texts[text]);
+    const StoreResult<TemplateRecord> stored = records_.store().findTemplate(templateKey_);
+    if (!stored) {
+        qWarning().noquote() << stored.error();
+        // A template gone since the list was filled leaves the boxes empty; saving then fails. An
+        // unreachable server is told, and the window is not opened with empty boxes, whose save
+        // would overwrite the template.
+        ready_ = !toldServerUnreachable(stored.failureKind());
+        return;
     }
+    titleBox_->setPlainText(stored->title);
+    for (std::size_t text = 0; text < texts_.size(); ++text) texts_[text]->setPlainText(stored->texts[text]);
 }
 
 void AddTemplateWindow::buildControls() {

@@ -22,6 +22,9 @@ public:
     AddTemplateWindow(ClinicRecords& records, std::int64_t templateKey, QWidget* parent = nullptr);
 
     bool editing() const { return templateKey_ != 0; }
+    // False when the template to edit could not be read from an unreachable server (the user was
+    // told); the window is then not opened.
+    bool isReady() const { return ready_; }
     void save();
 
 private:
@@ -32,6 +35,7 @@ private:
     QTextEdit* titleBox_ = nullptr;
     std::array<QTextEdit*, caseTextFields.size()> texts_{};
     QPushButton* saveButton_ = nullptr;
+    bool ready_ = true;
 };
 
 }  // namespace qarn

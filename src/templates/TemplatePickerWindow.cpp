@@ -9,6 +9,7 @@
 #include "ui/FormControls.h"
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -75,15 +76,18 @@ void TemplatePickerWindow::buildControls() {
 
 void TemplatePickerWindow::loadMore() {
     RecordStore& store = records_.store();
-    const int count = store.templateCount().valueOr(0);
-    if (count < start_ || rows_->rowCount() >= count) return;
-    std::vector<TemplateRow> page = store.templateRows(start_, pageSize).valueOr({});
-    const bool endedWithLast = !page.empty() && page.back().number == count;
+    // The server cannot be reached: the list shown stays, and the user is told once.
+    const std::optional<int> count = valueToShow(store.templateCount(), 0);
+    if (!count || *count < start_ || rows_->rowCount() >= *count) return;
+    std::optional<std::vector<TemplateRow>> read = valueToShow(store.templateRows(start_, pageSize), {});
+    if (!read) return;
+    std::vector<TemplateRow> page = std::move(*read);
+    const bool endedWithLast = !page.empty() && page.back().number == *count;
     const bool fullPage = static_cast<int>(page.size()) == pageSize;
     rows_->appendRows(std::move(page));
     // At the last template p stays on it, so a further load finds the list complete.
     if (endedWithLast) {
-        start_ = count;
+        start_ = *count;
     } else if (fullPage) {
         start_ += pageSize;
     }
@@ -97,7 +101,10 @@ void TemplatePickerWindow::search() {
         return;
     }
     // Text that is not a number looks for template 0, which there never is.
-    std::vector<TemplateRow> found = records_.store().templateRows(text.toInt(), 1).valueOr({});
+    std::optional<std::vector<TemplateRow>> read = valueToShow(records_.store().templateRows(text.toInt(), 1), {});
+    // The server cannot be reached: the list and the number typed stay for another try.
+    if (!read) return;
+    std::vector<TemplateRow> found = std::move(*read);
     searchBox_->clear();
     if (found.empty()) {
         showInformation(QStringLiteral("为查询到病例模板。"));
@@ -115,6 +122,8 @@ void TemplatePickerWindow::chooseTemplate() {
     if (selected.isEmpty()) return;
     const StoreResult<TemplateRecord> chosen = records_.store().findTemplate(rows_->keyAt(selected.first().row()));
     if (!chosen) {
+        qWarning().noquote() << chosen.error();
+        if (toldServerUnreachable(chosen.failureKind())) return;
         showError(QStringLiteral("无法跳到相应记录。"), QStringLiteral("信息："));
         return;
     }

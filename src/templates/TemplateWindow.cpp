@@ -11,6 +11,7 @@
 #include "ui/Messages.h"
 #include "ui/ModalWindows.h"
 #include "ui/NarrowArrangements.h"
+#include "ui/UnreachableServer.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace qarn {
 namespace {
@@ -72,26 +74,38 @@ void TemplateWindow::buildControls() {
 }
 
 void TemplateWindow::loadPage(int start) {
+    showPage(start, false);
+}
+
+void TemplateWindow::showPage(int start, bool fromTop) {
     RecordStore& store = records_.store();
-    const int count = store.templateCount().valueOr(0);
-    loadMoreButton_->setEnabled(count > pageSize);
-    if (count == 0) {
+    // The server cannot be reached: the list shown stays, and the user is told once.
+    const std::optional<int> count = valueToShow(store.templateCount(), 0);
+    if (!count) return;
+    std::vector<TemplateRow> page;
+    if (*count > 0) {
+        std::optional<std::vector<TemplateRow>> read = valueToShow(store.templateRows(start, pageSize), {});
+        if (!read) return;
+        page = std::move(*read);
+    }
+    if (fromTop) rows_->clear();
+    loadMoreButton_->setEnabled(*count > pageSize);
+    if (*count == 0) {
         showInformation(QStringLiteral("病例模板为空，请添加病例模板。"));
         rows_->clear();
         return;
     }
-    const std::vector<TemplateRow> page = store.templateRows(start, pageSize).valueOr({});
     std::vector<TemplateRow> appended;
     int last = rows_->lastNumber();
     for (const TemplateRow& row : page) {
-        if (last == count) break;
+        if (last == *count) break;
         appended.push_back(row);
         last = row.number;
     }
     // The page is read record by record as if the table went on: a page that ran past the end
     // reads the last template once more, finds it listed already and disables the button. A page
     // that ends exactly on the last template leaves it enabled until the next load finds nothing.
-    if (last == count && (static_cast<int>(page.size()) < pageSize || page.size() > appended.size()))
+    if (last == *count && (static_cast<int>(page.size()) < pageSize || page.size() > appended.size()))
         loadMoreButton_->setEnabled(false);
     rows_->appendRows(std::move(appended));
 }
@@ -106,8 +120,7 @@ void TemplateWindow::loadMore() {
 }
 
 void TemplateWindow::reloadFirstPage() {
-    rows_->clear();
-    loadPage(1);
+    showPage(1, true);
 }
 
 int TemplateWindow::selectedRow() const {
@@ -132,6 +145,7 @@ void TemplateWindow::editTemplate() {
     }
     const auto own = follower_.ownChange();
     AddTemplateWindow window(records_, rows_->keyAt(row));
+    if (!window.isReady()) return;
     openModal(window);
     reloadFirstPage();
 }

@@ -35,6 +35,9 @@ protected:
 
 private:
     void buildControls();
+    // Reads the page from `start` and appends it, after emptying the list when `fromTop`; when the
+    // server cannot be reached, the list stays as it was.
+    void showPage(int start, bool fromTop);
     void reloadFirstPage();
     int selectedRow() const;
 

@@ -70,4 +70,19 @@ std::unique_ptr<PgConnection> ServerDatabase::connect() const {
     return connection;
 }
 
+bool ServerDatabase::setCutOff(bool cutOff) {
+    PgConnection admin;
+    // The name is made here from hex digits only.
+    const QByteArray allow = QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                 .arg(name_, cutOff ? QStringLiteral("false") : QStringLiteral("true"))
+                                 .toUtf8();
+    // Each connection is waited for until it is gone, so that its next statement fails.
+    const bool done = admin.open(clusterConnectionString_) && admin.run(allow.constData()) &&
+                      (!cutOff || admin.run("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                            "WHERE datname = $1",
+                                            PgParams().add(name_)));
+    if (!done) error_ = admin.lastError();
+    return done;
+}
+
 }  // namespace qarn::test

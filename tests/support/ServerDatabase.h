@@ -26,6 +26,9 @@ public:
     ServerAddress address() const;
     // A new connection to the database.
     std::unique_ptr<PgConnection> connect() const;
+    // While cut off, every connection to the database is closed and new ones are refused, as when
+    // the server is stopped; false with the reason in error() when the cluster would not do it.
+    bool setCutOff(bool cutOff);
 
 private:
     QString clusterConnectionString_;
