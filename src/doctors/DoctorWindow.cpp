@@ -149,7 +149,11 @@ void DoctorWindow::addDoctor() {
         return;
     }
     RecordStore& store = records_.store();
-    if (store.employeeNumberExists(employeeIdBox_->text()).valueOr(false)) {
+    const StoreResult<bool> taken = store.employeeNumberExists(employeeIdBox_->text());
+    // Unchecked, the number could be given twice once the server answers again.
+    if (!taken) qWarning().noquote() << taken.error();
+    if (!taken && toldServerUnreachable(taken.failureKind())) return;
+    if (taken.valueOr(false)) {
         showError(QStringLiteral("您输入的工号已经存在，请重新输入。"));
         employeeIdBox_->setFocus(Qt::OtherFocusReason);
         return;

@@ -8,6 +8,7 @@
 #include "records/StoreFailureText.h"
 #include "records/VisitTime.h"
 #include "ui/SoundCues.h"
+#include "ui/UnreachableServer.h"
 
 #include <QDebug>
 
@@ -120,8 +121,13 @@ NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCas
     }
 
     RecordStore& store = records.store();
-    const std::optional<QString> found =
-        store.findExistingPatient(patient.name, patient.phone, patient.idCardNo).valueOr(std::nullopt);
+    const StoreResult<std::optional<QString>> lookedUp =
+        store.findExistingPatient(patient.name, patient.phone, patient.idCardNo);
+    // Not knowing whether the patient is already kept, a save that reached a reconnected server
+    // could keep them twice: nothing is saved, and the user is told to try again.
+    if (!lookedUp) qWarning().noquote() << lookedUp.error();
+    if (!lookedUp && toldServerUnreachable(lookedUp.failureKind())) return result;
+    const std::optional<QString> found = lookedUp.valueOr(std::nullopt);
     const bool existing =
         found &&
         askQuestion(QStringLiteral("该患者已存在。\r\n点击 “是” 将病例内容增加至原有患者。\r\n点击 “否” "

@@ -4,6 +4,8 @@
 #include "cases/EditCaseWindow.h"
 #include "datastore/SettingsKeys.h"
 #include "doctors/DoctorOpeners.h"
+#include "doctors/DoctorWindow.h"
+#include "patients/NewCaseSave.h"
 #include "phrases/PhrasePickerWindow.h"
 #include "phrases/PhraseSettingsWindow.h"
 #include "printing/DisposalFormWindow.h"
@@ -212,6 +214,23 @@ TEST_F(UnreachableServerWindowTest, CaseReadsThatFindNoServerAreToldAndNothingIs
         {"导入最后一条病例", [&] { return std::make_unique<AddCaseWindow>(program(), number); },
          [](QWidget* window) { static_cast<AddCaseWindow*>(window)->offerLastCase(); }},
         {"医师检查", nullptr, [](QWidget*) { checkDoctorsAtStartup(program()); }},
+        // The checks before a save: unchecked, a save on a server that answers again could keep a
+        // patient or an employee number twice.
+        {"新建病例：查找已有患者", nullptr,
+         [](QWidget*) {
+             NewCaseInput input;
+             input.patient = test::samplePatient();
+             input.firstCase = test::sampleVisit();
+             EXPECT_EQ(saveNewCase(program(), NewCaseCommand::Add, input).outcome, NewCaseOutcome::Failed);
+         }},
+        {"添加医师：查找工号",
+         [] {
+             auto window = std::make_unique<DoctorWindow>(program());
+             window->findChild<QLineEdit*>(QStringLiteral("编辑框_姓名"))->setText(QStringLiteral("李医生"));
+             window->findChild<QLineEdit*>(QStringLiteral("编辑框_手机号"))->setText(QStringLiteral("13900001111"));
+             return window;
+         },
+         [](QWidget* window) { static_cast<DoctorWindow*>(window)->addDoctor(); }},
         {"删除病例",
          [] {
              auto window = std::make_unique<CaseQueryWindow>(program());
