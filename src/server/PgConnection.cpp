@@ -197,9 +197,9 @@ std::unique_ptr<PgConnection> PgConnection::duplicate() const {
 }
 
 bool PgConnection::reconnect() {
-    if (address_) return open(*address_);
-    if (!connectionString_.isEmpty()) return open(connectionString_);
-    return false;
+    const bool opened = address_ ? open(*address_) : !connectionString_.isEmpty() && open(connectionString_);
+    if (opened) reconnected_ = true;
+    return opened;
 }
 
 void PgConnection::reconnectIfBroken() {

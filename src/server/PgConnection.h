@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -101,6 +102,9 @@ public:
     std::unique_ptr<PgConnection> duplicate() const;
     // Reconnects with the same parameters; false while the server stays unreachable.
     bool reconnect();
+    // Whether a new connection replaced a broken one since the last call: what was read before the
+    // break, or could not be read during it, is read again.
+    bool takeReconnected() { return std::exchange(reconnected_, false); }
     // A connection whose session holds state (LISTEN) must not be replaced behind its owner's back:
     // after this, a statement on a broken connection fails, and only reconnect() opens a new one.
     void reconnectOnlyWhenAsked() { reconnectsByItself_ = false; }
@@ -151,6 +155,7 @@ private:
     bool inWrite_ = false;
     WriteLoss writeLoss_ = WriteLoss::None;
     bool reconnectsByItself_ = true;
+    bool reconnected_ = false;
     std::int64_t lastReconnectMs_ = 0;
     int commitLookupMs_ = 5000;
     // Transactions whose COMMIT lost its answer and whose outcome could not be asked yet.

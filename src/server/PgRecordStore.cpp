@@ -137,7 +137,12 @@ void PgRecordStore::checkForOutsideChanges() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connection_->isOpen() && !connection_->reconnect()) return;
         tellSettledCommits();
-        if (catchUp() || connection_->isOpen()) return;
+        if (catchUp()) {
+            // Windows that could not read during the break, or kept what they showed, read again.
+            if (connection_->takeReconnected()) announceEverything();
+            return;
+        }
+        if (connection_->isOpen()) return;
     }
 }
 
@@ -170,14 +175,18 @@ bool PgRecordStore::startAfresh(const QString& generation) {
         searchIndex_->prepare();
     }
     if (watcher_) watcher_->restartFrom(lastChange_);
-    if (events_) {
-        Q_EMIT events_->patientsChanged();
-        Q_EMIT events_->casesChanged();
-        Q_EMIT events_->doctorsChanged();
-        Q_EMIT events_->phrasesChanged();
-        Q_EMIT events_->templatesChanged();
-    }
+    connection_->takeReconnected();
+    announceEverything();
     return true;
+}
+
+void PgRecordStore::announceEverything() {
+    if (!events_) return;
+    Q_EMIT events_->patientsChanged();
+    Q_EMIT events_->casesChanged();
+    Q_EMIT events_->doctorsChanged();
+    Q_EMIT events_->phrasesChanged();
+    Q_EMIT events_->templatesChanged();
 }
 
 void PgRecordStore::tellSettledCommits() {

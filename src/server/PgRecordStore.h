@@ -112,6 +112,8 @@ private:
     // as at start.
     bool startAfresh(const QString& generation);
     void announce(const ChangeSet& changes);
+    // Every list is to be read again: after a restore, or after a break in the connection.
+    void announceEverything();
     // Once the server can be asked again, says how each save of unknown outcome ended.
     void tellSettledCommits();
     // A write's result, after its change (and any other workstation's) was announced.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -315,9 +316,18 @@ TEST_F(ConnectionLossTest, ReadsWhileTheServerIsDownSaySoAndTheStoreRecovers) {
     CaseRecord visit = test::sampleVisit();
     visit.medicalRecordId = meanwhile.medicalRecordId;
     ASSERT_TRUE(other->addPatientWithFirstCase(meanwhile, visit).ok());
+    std::set<int> listsReread;
+    const auto lists = {&RecordEvents::patientsChanged, &RecordEvents::casesChanged, &RecordEvents::doctorsChanged,
+                        &RecordEvents::phrasesChanged, &RecordEvents::templatesChanged};
+    int list = 0;
+    for (auto changed : lists)
+        QObject::connect(&events, changed, [&listsReread, list = list++] { listsReread.insert(list); });
     relay->setServerDown(false);
-    // Reconnecting is tried at most once a second.
+    // Reconnecting is tried at most once a second. Once back, every list is read again, even those
+    // that no change touched: a window may have failed to read its list during the break.
     QThread::msleep(1100);
+    store->checkForOutsideChanges();
+    EXPECT_EQ(listsReread.size(), lists.size());
     const auto rows = store->searchPatients(QStringLiteral("断线"), PatientSearchMode::NameOrPhone);
     ASSERT_TRUE(rows) << rows.error().toStdString();
     ASSERT_EQ(rows->rowids.size(), 1u);

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace qarn {
@@ -176,17 +177,26 @@ TEST_F(UnreachableServerWindowTest, ARereadThatFindsNoServerIsToldAndKeepsTheLis
     }
 }
 
-// Opened while the server cannot be reached: the list stays empty and the user is told once.
+// Opened while the server cannot be reached: the list stays empty and the user is told once. Once
+// the server answers again, the windows that follow the records fill their lists by themselves.
 TEST_F(UnreachableServerWindowTest, OpeningWithoutTheServerIsToldOnce) {
     cutOff(true);
+    std::map<const ListWindow*, std::unique_ptr<QWidget>> opened;
     for (const ListWindow* kind :
          {&phraseSettings, &bodyPartPicker, &addressPicker, &templateWindow, &templatePicker}) {
         SCOPED_TRACE(kind->name);
         run.messages.clear();
-        const std::unique_ptr<QWidget> window = kind->open();
+        opened[kind] = kind->open();
         EXPECT_EQ(run.messageTexts(), QStringList{unreachableText}) << run.messageTexts().join(u'|').toStdString();
-        EXPECT_TRUE(shownRows(*window, *kind).isEmpty());
+        EXPECT_TRUE(shownRows(*opened[kind], *kind).isEmpty());
     }
+    cutOff(false);
+    run.messages.clear();
+    program().store().checkForOutsideChanges();
+    QTest::qWait(50);
+    EXPECT_EQ(shownRows(*opened[&phraseSettings], phraseSettings), (QStringList{"头痛", "头晕"}));
+    EXPECT_EQ(shownRows(*opened[&templateWindow], templateWindow), (QStringList{"腰痛", "颈痛"}));
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messageTexts().join(u'|').toStdString();
 }
 
 // A case that cannot be read is told, and never offered empty: no empty form to edit (whose save
