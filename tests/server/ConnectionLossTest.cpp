@@ -416,8 +416,10 @@ TEST_F(ConnectionLossTest, PatientBrokenOffMidSaveIsNotStoredAtAll) {
     std::thread ender([this] {
         auto watcher = database.connect();
         for (int i = 0; i < 200; ++i) {
+            // Only this test's database: tests running beside it wait for the same lock in theirs.
             const PgResult waiting = watcher->exec(
-                "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid <> pg_backend_pid()");
+                "SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid <> pg_backend_pid() "
+                "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
             if (waiting.ok() && waiting.rows() > 0) {
                 watcher->run("SELECT pg_terminate_backend($1)", PgParams().add(waiting.number(0, 0)));
                 return;
