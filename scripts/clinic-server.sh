@@ -44,8 +44,9 @@ ssl_key_file = '$config/qarn-server.key'
 password_encryption = 'scram-sha-256'
 CONF
 
-# Only the clinic's subnet, only over TLS, only this role to this database.
-hba_line="hostssl $database $role $subnet scram-sha-256"
+# Only the clinic's subnet, only over TLS, only this role. Its own databases, not only qarn: a restore
+# loads the backup into a fresh database beside it and swaps them from the maintenance database postgres.
+hba_line="hostssl all $role $subnet scram-sha-256"
 grep -qxF "$hba_line" "$config/pg_hba.conf" || echo "$hba_line" >>"$config/pg_hba.conf"
 
 pg_ctlcluster "$version" "$cluster" restart || pg_ctlcluster "$version" "$cluster" start
@@ -82,6 +83,7 @@ On each workstation, in 资源数据/qarn_setting.ini:
   地址=$address
   端口=$port
   加密=require
-and, so that the program does not ask, the password in ~/.pgpass (chmod 600):
-  $address:$port:$database:$role:<password>
+and, so that the program does not ask, the password in ~/.pgpass (chmod 600), for every database
+of the role (a restore also reaches the maintenance database and a fresh one):
+  $address:$port:*:$role:<password>
 DONE
