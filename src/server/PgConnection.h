@@ -24,6 +24,7 @@ struct ServerAddress {
     QString user = QStringLiteral("qarn");
     QString sslMode = QStringLiteral("prefer");
     QString password;
+    friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
 };
 
 // The values of one statement, each sent as text in its own parameter; nullopt is SQL NULL.

@@ -19,6 +19,7 @@ inline const QString serverStorageText = QStringLiteral("服务器");
 struct StorageSettings {
     StorageLocation location = StorageLocation::Local;
     ServerAddress server;  // without the password
+    friend bool operator==(const StorageSettings&, const StorageSettings&) = default;
 };
 
 // libpq's sslmode values, the choices of 加密.

@@ -73,6 +73,39 @@ TEST_F(StorageSettingsWindowTest, SavedChoiceNamesTheServerButNeverThePassword) 
     EXPECT_EQ(program().serverPassword, QStringLiteral("geheim-123"));
 }
 
+// The program runs on the store it started with: a changed choice starts it again at once, so that
+// nothing more is written to the store just left. Saving the same choice changes nothing.
+TEST_F(StorageSettingsWindowTest, ChangedStoreStartsTheProgramAgain) {
+    ASSERT_TRUE(server.ready()) << server.error().toStdString();
+    const struct {
+        const char* step;
+        std::function<void(QDialog&)> fill;
+        bool restarts;
+    } steps[] = {
+        {"local to server", [&](QDialog& window) { enterServer(window, server.address()); }, true},
+        {"the same server", [](QDialog&) {}, false},
+        {"another database",
+         [](QDialog& window) { text(window, "编辑框_数据库")->setText(QStringLiteral("qarn_branch")); }, true},
+        {"back to local",
+         [](QDialog& window) { window.findChild<QRadioButton*>(QStringLiteral("单选框_本机"))->setChecked(true); },
+         true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        testProgram.messages.clear();
+        testProgram.shellRequests.clear();
+        testProgram.programEndCode.reset();
+        open([&](QDialog& window) {
+            step.fill(window);
+            press(window, "按钮_确定");
+        });
+        EXPECT_EQ(testProgram.messageTexts().contains(QStringLiteral("数据存储位置已更改，程序将重新启动。")),
+                  step.restarts);
+        EXPECT_EQ(testProgram.programEndCode, step.restarts ? std::optional<int>(0) : std::nullopt);
+        EXPECT_EQ(testProgram.shellRequests.size(), step.restarts ? 1 : 0);
+    }
+}
+
 TEST_F(StorageSettingsWindowTest, ConnectionTestReportsSuccessOrTheServersOwnText) {
     ASSERT_TRUE(server.ready()) << server.error().toStdString();
     ServerAddress missing = server.address();
