@@ -5,6 +5,7 @@
 #include "server/PgConnection.h"
 #include "server/PgRecordStore.h"
 #include "server/StorageSettings.h"
+#include "ui/Messages.h"
 
 #include <QDebug>
 #include <QInputDialog>
@@ -35,9 +36,7 @@ bool askRetry(const QString& text) {
     QPushButton* retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("退出"), QMessageBox::RejectRole);
     box.setDefaultButton(retry);
-    QFont font = box.font();
-    font.setPointSize(qMax(font.pointSize(), 14));
-    box.setFont(font);
+    useMessageFont(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
     return box.clickedButton() == retry;
@@ -45,12 +44,13 @@ bool askRetry(const QString& text) {
 
 std::optional<QString> askPassword(const QString& server) {
     if (testPrompt()) return testPrompt()(server);
-    bool ok = false;
-    const QString typed = QInputDialog::getText(nullptr, QStringLiteral("数据库服务器"),
-                                                QStringLiteral("请输入 %1 的密码：").arg(server), QLineEdit::Password,
-                                                QString(), &ok);
-    if (!ok) return std::nullopt;
-    return typed;
+    QInputDialog box;
+    box.setWindowTitle(QStringLiteral("数据库服务器"));
+    box.setLabelText(QStringLiteral("请输入 %1 的密码：").arg(server));
+    box.setTextEchoMode(QLineEdit::Password);
+    useMessageFont(box);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue();
 }
 
 }  // namespace
@@ -79,7 +79,10 @@ bool useConfiguredStore(ProgramValues& values) {
             values.useStore(std::make_unique<PgRecordStore>(std::move(connection), &values.events));
             return true;
         }
-        if (connection->neededPassword() && !asked) {
+        // No password yet, or a wrong one (typed, or in ~/.pgpass): the user types it.
+        const bool passwordWanted =
+            connection->neededPassword() || connection->lastError().contains(QLatin1String("password"));
+        if (passwordWanted && !asked) {
             asked = true;
             const std::optional<QString> typed =
                 askPassword(QStringLiteral("%1@%2").arg(address.user, address.host));
@@ -94,7 +97,7 @@ bool useConfiguredStore(ProgramValues& values) {
             return false;
         }
         // A wrong password may be typed again after 重试.
-        if (connection->neededPassword() || connection->lastError().contains(QLatin1String("password"))) asked = false;
+        if (passwordWanted) asked = false;
     }
 }
 

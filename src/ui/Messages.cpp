@@ -42,6 +42,12 @@ MessageAnswer answerOf(int button) {
 }
 }  // namespace
 
+void useMessageFont(QWidget& box) {
+    QFont font = box.font();
+    font.setPointSize(qMax(font.pointSize(), 14));
+    box.setFont(font);
+}
+
 MessageAnswer showMessage(const MessageRequest& request) {
     if (testHandler()) return testHandler()(request);
     QString shown = request.text;
@@ -51,9 +57,7 @@ MessageAnswer showMessage(const MessageRequest& request) {
     if (request.destroysData && request.buttons != MessageButtons::Ok) {
         box.setDefaultButton(request.buttons == MessageButtons::YesNo ? QMessageBox::No : QMessageBox::Cancel);
     }
-    QFont font = box.font();
-    font.setPointSize(qMax(font.pointSize(), 14));
-    box.setFont(font);
+    useMessageFont(box);
     // Ctrl+C copies the message, as the system's boxes do on Windows: to pass it on to whoever helps.
     auto* copy = new QShortcut(QKeySequence::Copy, &box);
     QObject::connect(copy, &QShortcut::activated, &box, [shown] { QApplication::clipboard()->setText(shown); });

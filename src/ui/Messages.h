@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace qarn {
 
 enum class MessageIcon { None, Information, Question, Warning, Error };
@@ -24,6 +26,8 @@ struct MessageRequest {
 
 // Every box of the program goes through here.
 MessageAnswer showMessage(const MessageRequest& request);
+// The message boxes' large type, for a box the program builds itself.
+void useMessageFont(QWidget& box);
 
 // Shorthands for the common shapes.
 void showInformation(const QString& text, const QString& title = QStringLiteral("信息："));

@@ -38,6 +38,8 @@ case "$action" in
     port=$((20000 + $$ % 20000))
     as_owner "$bindir/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
+    # One role must give its password, as on a clinic's server, for the tests of the password box.
+    sed -i '1i local all qarn_password_test scram-sha-256' "$dir/data/pg_hba.conf"
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=$port -c fsync=off \
           -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" start >/dev/null \

@@ -56,6 +56,35 @@ TEST_F(ServerStartTest, UnreachableServerOffersRetryThenQuits) {
     EXPECT_EQ(testProgram.programEndCode, 1);
 }
 
+// A role whose password the server checks: a mistyped password is told with the server's text,
+// and after 重试 the password is asked again, not tried again as it was.
+TEST_F(ServerStartTest, WrongPasswordIsAskedAgainAfterRetry) {
+    auto admin = server.connect();
+    ASSERT_TRUE(admin->run("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qarn_password_test') "
+                           "THEN CREATE ROLE qarn_password_test LOGIN; END IF; END$$"));
+    ASSERT_TRUE(admin->run("ALTER ROLE qarn_password_test PASSWORD 'richtig-2026'"));
+    ServerAddress guarded = server.address();
+    guarded.user = QStringLiteral("qarn_password_test");
+    chooseServer(guarded);
+    QStringList typed{QStringLiteral("falsch"), QStringLiteral("richtig-2026")};
+    int asked = 0;
+    setServerPasswordPromptForTesting([&](const QString&) -> std::optional<QString> {
+        ++asked;
+        return typed.isEmpty() ? std::nullopt : std::optional<QString>(typed.takeFirst());
+    });
+    QStringList shown;
+    setServerRetryForTesting([&](const QString& text) {
+        shown << text;
+        return shown.size() < 3;
+    });
+    EXPECT_TRUE(useConfiguredStore(program()));
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("password authentication failed"))) << shown.front().toStdString();
+    EXPECT_EQ(program().serverPassword, QStringLiteral("richtig-2026"));
+    EXPECT_FALSE(testProgram.programEndCode);
+}
+
 TEST_F(ServerStartTest, LocalChoiceKeepsTheFile) {
     EXPECT_TRUE(useConfiguredStore(program()));
     EXPECT_TRUE(program().store().isOpen());
