@@ -60,8 +60,9 @@ TEST_F(ServerStartTest, UnreachableServerOffersRetryThenQuits) {
 // and after 重试 the password is asked again, not tried again as it was.
 TEST_F(ServerStartTest, WrongPasswordIsAskedAgainAfterRetry) {
     auto admin = server.connect();
-    ASSERT_TRUE(admin->run("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qarn_password_test') "
-                           "THEN CREATE ROLE qarn_password_test LOGIN; END IF; END$$"));
+    ASSERT_TRUE(
+        admin->run("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'qarn_password_test') "
+                   "THEN CREATE ROLE qarn_password_test LOGIN; END IF; END$$"));
     ASSERT_TRUE(admin->run("ALTER ROLE qarn_password_test PASSWORD 'richtig-2026'"));
     ServerAddress guarded = server.address();
     guarded.user = QStringLiteral("qarn_password_test");
@@ -80,7 +81,8 @@ TEST_F(ServerStartTest, WrongPasswordIsAskedAgainAfterRetry) {
     EXPECT_TRUE(useConfiguredStore(program()));
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.front().contains(QStringLiteral("password authentication failed"))) << shown.front().toStdString();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("password authentication failed")))
+        << shown.front().toStdString();
     EXPECT_EQ(program().serverPassword, QStringLiteral("richtig-2026"));
     EXPECT_FALSE(testProgram.programEndCode);
 }
