@@ -4,6 +4,7 @@
 #include "platform/ProgramEnd.h"
 #include "server/PgConnection.h"
 #include "server/PgRecordStore.h"
+#include "server/ServerBackup.h"
 #include "server/StorageSettings.h"
 #include "ui/Messages.h"
 
@@ -69,6 +70,7 @@ bool useConfiguredStore(ProgramValues& values) {
     ServerAddress address = storage.server;
     address.password = values.serverPassword;
     bool asked = false;
+    bool repairTried = false;
     for (;;) {
         auto connection = std::make_unique<PgConnection>();
         if (connection->open(address)) {
@@ -79,9 +81,10 @@ bool useConfiguredStore(ProgramValues& values) {
             values.useStore(std::make_unique<PgRecordStore>(std::move(connection), &values.events));
             return true;
         }
-        // No password yet, or a wrong one (typed, or in ~/.pgpass): the user types it.
-        const bool passwordWanted =
-            connection->neededPassword() || connection->lastError().contains(QLatin1String("password"));
+        // No password yet, or a wrong one (typed, or in ~/.pgpass): the user types it. The server
+        // may say so in its own language, where the word keeps its capital.
+        const bool passwordWanted = connection->neededPassword() ||
+                                    connection->lastError().contains(QLatin1String("password"), Qt::CaseInsensitive);
         if (passwordWanted && !asked) {
             asked = true;
             const std::optional<QString> typed =
@@ -90,6 +93,12 @@ bool useConfiguredStore(ProgramValues& values) {
                 address.password = *typed;
                 continue;
             }
+        }
+        // A restore killed half way can leave the clinic's database closed or renamed; once put right,
+        // the connection is tried again at once.
+        if (!passwordWanted && !repairTried) {
+            repairTried = true;
+            if (repairInterruptedServerRestore(address)) continue;
         }
         qWarning().noquote() << "the clinic's server" << address.host << "cannot be reached:" << connection->lastError();
         if (!askRetry(QStringLiteral("无法连接数据库服务器 %1。\r\n%2").arg(address.host, connection->lastError()))) {

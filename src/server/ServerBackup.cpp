@@ -165,6 +165,16 @@ bool continueSequences(PgConnection& oldRecords, const ServerAddress& restored, 
     return ok;
 }
 
+constexpr std::int64_t restoreLockKey = 0x71617273;  // "qars"
+
+// Held by a restore on its maintenance connection for as long as it runs, so that no other restore,
+// and no repair of an interrupted one, meets it half way. The server lets go when the session ends,
+// also when the program was killed.
+bool holdRestoreLock(PgConnection& maintenance) {
+    const PgResult locked = maintenance.exec("SELECT pg_try_advisory_lock($1)", PgParams().add(restoreLockKey));
+    return locked.ok() && locked.text(0, 0) == QLatin1String("t");
+}
+
 }  // namespace
 
 QString serverArchiveFilePath(const QString& backupDir, const QString& dateTimeText) {
@@ -216,6 +226,53 @@ std::map<QString, qint64> archiveRowCounts(const QString& archiveFile, QString& 
     return counts;
 }
 
+bool repairInterruptedServerRestore(const ServerAddress& address) {
+    PgConnection maintenance;
+    if (!maintenance.open(withDatabase(address, QStringLiteral("postgres"))) || !holdRestoreLock(maintenance))
+        return false;
+    const PgResult found = maintenance.exec(
+        "SELECT datname, datallowconn FROM pg_database WHERE datname = $1 "
+        "OR starts_with(datname::text, $1 || '_replaced_') OR starts_with(datname::text, $1 || '_restore_')",
+        PgParams().add(address.database));
+    if (!found.ok()) return false;
+    std::optional<bool> clinicOpen;
+    QStringList replaced;
+    QStringList leftovers;
+    for (int row = 0; row < found.rows(); ++row) {
+        const QString name = found.text(row, 0);
+        if (name == address.database) {
+            clinicOpen = found.text(row, 1) == QLatin1String("t");
+        } else if (name.startsWith(address.database + QStringLiteral("_replaced_"))) {
+            replaced << name;
+        } else {
+            leftovers << name;
+        }
+    }
+    bool repaired = false;
+    if (!clinicOpen && replaced.size() == 1) {
+        // The clinic's records had stepped aside, and the restored ones never took their place.
+        if (!runQuoted(maintenance, "ALTER DATABASE %1 RENAME TO %2", {replaced.takeFirst(), address.database}))
+            return false;
+        qWarning().noquote() << "an interrupted restore had left the clinic's database aside; it is back";
+        clinicOpen = false;
+        repaired = true;
+    }
+    if (clinicOpen && !*clinicOpen) {
+        if (!runQuoted(maintenance, "ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true", {address.database})) return false;
+        qWarning().noquote() << "an interrupted restore had closed the clinic's database; it takes connections again";
+        repaired = true;
+    }
+    // What is left beside a working database: the load of an unfinished restore, or the old records
+    // of a finished one that ended before dropping them.
+    if (clinicOpen) {
+        for (const QString& name : leftovers + replaced) {
+            qWarning().noquote() << QStringLiteral("dropping %1, left by an interrupted restore").arg(name);
+            runQuoted(maintenance, "DROP DATABASE IF EXISTS %1 WITH (FORCE)", {name});
+        }
+    }
+    return repaired;
+}
+
 ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QString& archiveFile) {
     if (!QFile::exists(archiveFile)) return failure(QStringLiteral("no archive %1").arg(archiveFile));
     QString error;
@@ -225,6 +282,7 @@ ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QSt
 
     PgConnection maintenance;
     if (!maintenance.open(withDatabase(address, QStringLiteral("postgres")))) return failure(maintenance.lastError());
+    if (!holdRestoreLock(maintenance)) return failure(QStringLiteral("another workstation is restoring a backup"));
     const QString fresh = sideDatabaseName(address.database, "restore");
     if (!runQuoted(maintenance, "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'", {fresh}))
         return failure(maintenance.lastError());

@@ -30,4 +30,9 @@ std::map<QString, qint64> archiveRowCounts(const QString& archiveFile, QString& 
 // reconnect by themselves, find another database (storeGeneration) and read everything again.
 ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QString& archiveFile);
 
+// Puts right what a restore that was killed during its swap left: the clinic's database closed to
+// connections or set aside under another name, and the databases beside it. Nothing while another
+// restore runs. True when the clinic's database was put back in use.
+bool repairInterruptedServerRestore(const ServerAddress& address);
+
 }  // namespace qarn

@@ -162,6 +162,62 @@ TEST_F(ServerBackupTest, RestoreSwapsWhileWorkstationsKeepConnecting) {
     EXPECT_EQ(patients(), 2);
 }
 
+// A restore killed during its swap leaves the clinic's database closed, or set aside under another
+// name, with databases beside it. The next start puts it back, unless a restore is under way.
+TEST_F(ServerBackupTest, InterruptedSwapIsPutRightUnlessARestoreIsUnderWay) {
+    const ServerAddress address = database.address();
+    const QString name = address.database;
+    ServerAddress maintenanceAddress = address;
+    maintenanceAddress.database = QStringLiteral("postgres");
+    PgConnection admin;
+    ASSERT_TRUE(admin.open(maintenanceAddress)) << admin.lastError().toStdString();
+    const auto run = [&admin](const QString& sql) {
+        EXPECT_TRUE(admin.run(sql.toUtf8().constData())) << admin.lastError().toStdString();
+    };
+    const auto databases = [&admin, &name] {
+        const PgResult found = admin.exec(
+            "SELECT datname || ':' || datallowconn FROM pg_database WHERE starts_with(datname::text, $1) ORDER BY 1",
+            PgParams().add(name));
+        QStringList names;
+        for (int row = 0; row < found.rows(); ++row) names << found.text(row, 0);
+        return names;
+    };
+    const struct {
+        const char* state;
+        std::function<void()> interrupt;
+    } cases[] = {
+        {"closed, its restored copy beside it",
+         [&] {
+             run(QStringLiteral("CREATE DATABASE %1_restore_0000abcd").arg(name));
+             run(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(name));
+         }},
+        {"set aside",
+         [&] {
+             run(QStringLiteral("CREATE DATABASE %1_restore_0000abcd").arg(name));
+             run(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(name));
+             run(QStringLiteral("ALTER DATABASE %1 RENAME TO %1_replaced_0000beef").arg(name));
+         }},
+        {"swapped, the old records not yet dropped",
+         [&] { run(QStringLiteral("CREATE DATABASE %1_replaced_0000beef").arg(name)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        c.interrupt();
+        // Another workstation's restore holds the lock: nothing is touched.
+        PgConnection restoring;
+        ASSERT_TRUE(restoring.open(maintenanceAddress));
+        ASSERT_TRUE(restoring.run("SELECT pg_advisory_lock(x'71617273'::bigint)"));
+        const QStringList during = databases();
+        EXPECT_FALSE(repairInterruptedServerRestore(address));
+        EXPECT_EQ(databases(), during);
+        restoring.close();
+
+        repairInterruptedServerRestore(address);
+        EXPECT_EQ(databases(), QStringList{name + QStringLiteral(":true")});
+        EXPECT_EQ(patients(), 2);
+    }
+}
+
 TEST_F(ServerBackupTest, DamagedArchiveLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(dumpServerDatabase(database.address(), archive).ok);
     QFile file(archive);

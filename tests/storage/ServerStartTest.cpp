@@ -87,6 +87,26 @@ TEST_F(ServerStartTest, WrongPasswordIsAskedAgainAfterRetry) {
     EXPECT_FALSE(testProgram.programEndCode);
 }
 
+// A restore killed during its swap left the clinic's database closed: the start puts it right and
+// goes on, without a box.
+TEST_F(ServerStartTest, DatabaseLeftClosedByAnInterruptedRestoreIsOpenedAgain) {
+    ServerAddress maintenance = server.address();
+    maintenance.database = QStringLiteral("postgres");
+    PgConnection admin;
+    ASSERT_TRUE(admin.open(maintenance));
+    ASSERT_TRUE(admin.run(
+        QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(server.address().database).toUtf8()));
+    chooseServer(server.address());
+    QStringList shown;
+    setServerRetryForTesting([&](const QString& text) {
+        shown << text;
+        return false;
+    });
+    EXPECT_TRUE(useConfiguredStore(program()));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(program().store().isOpen());
+}
+
 TEST_F(ServerStartTest, LocalChoiceKeepsTheFile) {
     EXPECT_TRUE(useConfiguredStore(program()));
     EXPECT_TRUE(program().store().isOpen());
