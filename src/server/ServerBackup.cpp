@@ -1,6 +1,7 @@
 #include "server/ServerBackup.h"
 
 #include "datastore/Schema.h"
+#include "platform/DurableFiles.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QThread>
+
+#include <cerrno>
 
 namespace qarn {
 
@@ -190,10 +193,16 @@ ServerBackupResult dumpServerDatabase(const ServerAddress& address, const QStrin
         QFile::remove(partial);
         return dumped;
     }
-    QFile::remove(archiveFile);
-    if (!QFile::rename(partial, archiveFile)) {
+    // As the local backups: the archive is on the disk before it has its name, and its name is on
+    // the disk before the backup is called made, so that a power cut never leaves a named archive
+    // that is not whole.
+    QFile written(partial);
+    const bool synced = written.open(QIODevice::ReadWrite) && durable::syncFile(written.handle());
+    written.close();
+    if (!synced || !durable::replaceByRename(partial, archiveFile)) {
+        const QString reason = qt_error_string(errno);
         QFile::remove(partial);
-        return failure(QStringLiteral("the archive cannot be named %1").arg(archiveFile));
+        return failure(QStringLiteral("the archive %1 cannot be made durable: %2").arg(archiveFile, reason));
     }
     return {true, {}};
 }
