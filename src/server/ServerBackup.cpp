@@ -173,8 +173,10 @@ constexpr std::int64_t restoreLockKey = 0x71617273;  // "qars"
 // Held by a restore on its maintenance connection for as long as it runs, so that no other restore,
 // and no repair of an interrupted one, meets it half way. The server lets go when the session ends,
 // also when the program was killed.
-bool holdRestoreLock(PgConnection& maintenance) {
-    const PgResult locked = maintenance.exec("SELECT pg_try_advisory_lock($1)", PgParams().add(restoreLockKey));
+bool holdRestoreLock(PgConnection& maintenance, const QString& database) {
+    // One lock for each clinic database: a server may hold others, restored at the same time.
+    const PgResult locked = maintenance.exec("SELECT pg_try_advisory_lock($1::integer, hashtext($2))",
+                                             PgParams().add(restoreLockKey).add(database));
     return locked.ok() && locked.text(0, 0) == QLatin1String("t");
 }
 
@@ -237,7 +239,7 @@ std::map<QString, qint64> archiveRowCounts(const QString& archiveFile, QString& 
 
 bool repairInterruptedServerRestore(const ServerAddress& address) {
     PgConnection maintenance;
-    if (!maintenance.open(withDatabase(address, QStringLiteral("postgres"))) || !holdRestoreLock(maintenance))
+    if (!maintenance.open(withDatabase(address, QStringLiteral("postgres"))) || !holdRestoreLock(maintenance, address.database))
         return false;
     const PgResult found = maintenance.exec(
         "SELECT datname, datallowconn FROM pg_database WHERE datname = $1 "
@@ -291,7 +293,7 @@ ServerBackupResult restoreServerDatabase(const ServerAddress& address, const QSt
 
     PgConnection maintenance;
     if (!maintenance.open(withDatabase(address, QStringLiteral("postgres")))) return failure(maintenance.lastError());
-    if (!holdRestoreLock(maintenance)) return failure(QStringLiteral("another workstation is restoring a backup"));
+    if (!holdRestoreLock(maintenance, address.database)) return failure(QStringLiteral("another workstation is restoring a backup"));
     const QString fresh = sideDatabaseName(address.database, "restore");
     if (!runQuoted(maintenance, "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'", {fresh}))
         return failure(maintenance.lastError());

@@ -206,7 +206,7 @@ TEST_F(ServerBackupTest, InterruptedSwapIsPutRightUnlessARestoreIsUnderWay) {
         // Another workstation's restore holds the lock: nothing is touched.
         PgConnection restoring;
         ASSERT_TRUE(restoring.open(maintenanceAddress));
-        ASSERT_TRUE(restoring.run("SELECT pg_advisory_lock(x'71617273'::bigint)"));
+        ASSERT_TRUE(restoring.run("SELECT pg_advisory_lock(x'71617273'::integer, hashtext($1))", PgParams().add(name)));
         const QStringList during = databases();
         EXPECT_FALSE(repairInterruptedServerRestore(address));
         EXPECT_EQ(databases(), during);
