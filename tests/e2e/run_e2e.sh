@@ -238,6 +238,18 @@ tray_icon_embedded() {
   return 1
 }
 tray_menu_open() { [ "$(program_windows)" -ge 3 ]; }
+# A window of the program that was not among $1 and is as tall as a menu of two items. A count of the
+# windows is not enough: the icon's tooltip comes and goes as the pointer rests on it.
+new_menu_window() {
+  local window
+  for window in $(xdotool search --onlyvisible --classname '^qarn$' 2>/dev/null); do
+    grep -qx "$window" <<<"$1" && continue
+    HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+    [ "$HEIGHT" -ge 50 ] && return 0
+  done
+  return 1
+}
 
 # Thirty presses in a row each hide or show the program; none is lost.
 hot_key_presses() {
@@ -324,9 +336,9 @@ tray_click_with_open_window() {
   click_tray_icon 1
   wait_until eval 'window_named "^医师管理\$" && main_window_shown' || fail "tray with open window: not back"
   local before
-  before=$(program_windows)
+  before=$(xdotool search --onlyvisible --classname '^qarn$' 2>/dev/null)
   click_tray_icon 3
-  wait_until eval '[ "$(program_windows)" -gt "$before" ]' || fail "tray with open window: no menu"
+  wait_until new_menu_window "$before" || fail "tray with open window: no menu"
   xdotool key Escape
   stop_program "$pid"
   end_case "the tray icon works while a modal window is open"
