@@ -222,12 +222,14 @@ void PgConnection::reconnectIfBroken() {
 
 PgResult PgConnection::exec(const char* sql, const PgParams& params) {
     reconnectIfBroken();
+    lastStatementFailed_ = true;
     if (!connection_) {
         lastError_ = QStringLiteral("no connection to the server");
         return PgResult();
     }
     const std::vector<const char*> values = params.pointers();
     PgResult result(pq().PQexecParams(connection_.get(), sql, params.count(), nullptr, values.data(), nullptr, nullptr, 0));
+    lastStatementFailed_ = !result.ok();
     if (!result.ok()) {
         lastError_ = result.error().isEmpty() ? connectionError(connection_.get()) : result.error();
         qWarning().noquote() << "PostgreSQL statement failed:" << lastError_;

@@ -114,6 +114,8 @@ public:
     // A statement whose result only matters as success.
     bool run(const char* sql, const PgParams& params = {});
     QString lastError() const { return lastError_; }
+    // Whether the last statement failed (rather than found nothing).
+    bool lastStatementFailed() const { return lastStatementFailed_; }
     // The last opening failed because the server wants a password and none was given (neither
     // typed nor in libpq's password file).
     bool neededPassword() const { return neededPassword_; }
@@ -157,6 +159,7 @@ private:
     WriteLoss writeLoss_ = WriteLoss::None;
     bool reconnectsByItself_ = true;
     bool reconnected_ = false;
+    bool lastStatementFailed_ = false;
     std::int64_t lastReconnectMs_ = 0;
     int commitLookupMs_ = 5000;
     // Transactions whose COMMIT lost its answer and whose outcome could not be asked yet.

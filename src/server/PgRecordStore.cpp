@@ -180,6 +180,11 @@ bool PgRecordStore::startAfresh(const QString& generation) {
     return true;
 }
 
+bool PgRecordStore::lostServer() {
+    // Only a failed statement asks the server again; a read that found nothing costs no second trip.
+    return connection_->lastStatementFailed() && readFailureKind(*connection_) == StoreFailure::Unreachable;
+}
+
 void PgRecordStore::announceEverything() {
     if (!events_) return;
     Q_EMIT events_->patientsChanged();
@@ -304,7 +309,7 @@ void PgRecordStore::releaseFuzzySearch() {
 StoreResult<Patient> PgRecordStore::findPatient(const QString& medicalRecordId) {
     const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);
     if (!found) {
-        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<Patient>(*connection_);
+        if (lostServer()) return failure<Patient>(*connection_);
         return StoreResult<Patient>::failed(QStringLiteral("no patient %1").arg(medicalRecordId));
     }
     patientVersions_[found->stamp.id] = found->stamp.rowVersion;
@@ -424,7 +429,7 @@ StoreResult<QList<CaseRecord>> PgRecordStore::patientCases(const QString& medica
 StoreResult<CaseRecord> PgRecordStore::findCase(RecordKey key) {
     const std::optional<StoredCase> found = server::caseById(*connection_, key);
     if (!found) {
-        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<CaseRecord>(*connection_);
+        if (lostServer()) return failure<CaseRecord>(*connection_);
         return StoreResult<CaseRecord>::failed(QStringLiteral("no case %1").arg(key));
     }
     caseVersions_[key] = found->stamp.rowVersion;
@@ -435,11 +440,11 @@ StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName,
                                                  RecordKey caseKey) {
     const std::optional<StoredPatient> patient = server::findPatient(*connection_, medicalRecordId);
     if (!patient) {
-        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<QString>(*connection_);
+        if (lostServer()) return failure<QString>(*connection_);
         return StoreResult<QString>::failed(QStringLiteral("no patient ") + medicalRecordId, StoreFailure::NotFound);
     }
     const std::optional<StoredCase> visit = server::caseById(*connection_, caseKey);
-    if (!visit && readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<QString>(*connection_);
+    if (!visit && lostServer()) return failure<QString>(*connection_);
     // The server keeps every age as a number (a missing one as 0).
     return composeCaseInfoText(clinicShortName, patient->patient, QString::number(patient->patient.age),
                                visit ? std::optional<CaseRecord>(visit->record) : std::nullopt,
@@ -449,7 +454,7 @@ StoreResult<QString> PgRecordStore::caseInfoText(const QString& clinicShortName,
 StoreResult<Patient> PgRecordStore::findPatientForEditing(const QString& medicalRecordId) {
     const std::optional<StoredPatient> found = server::findPatient(*connection_, medicalRecordId);
     if (!found) {
-        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<Patient>(*connection_);
+        if (lostServer()) return failure<Patient>(*connection_);
         return StoreResult<Patient>::failed(QStringLiteral("no patient %1").arg(medicalRecordId), StoreFailure::NotFound);
     }
     editedPatients_[medicalRecordId] = found->stamp.rowVersion;
@@ -459,7 +464,7 @@ StoreResult<Patient> PgRecordStore::findPatientForEditing(const QString& medical
 StoreResult<CaseRecord> PgRecordStore::findCaseForEditing(RecordKey key) {
     const std::optional<StoredCase> found = server::caseById(*connection_, key);
     if (!found) {
-        if (readFailureKind(*connection_) == StoreFailure::Unreachable) return failure<CaseRecord>(*connection_);
+        if (lostServer()) return failure<CaseRecord>(*connection_);
         return StoreResult<CaseRecord>::failed(QStringLiteral("no case %1").arg(key), StoreFailure::NotFound);
     }
     editedCases_[key] = found->stamp.rowVersion;

@@ -114,6 +114,8 @@ private:
     void announce(const ChangeSet& changes);
     // Every list is to be read again: after a restore, or after a break in the connection.
     void announceEverything();
+    // After a read that gave nothing: whether the server could not be reached.
+    bool lostServer();
     // Once the server can be asked again, says how each save of unknown outcome ended.
     void tellSettledCommits();
     // A write's result, after its change (and any other workstation's) was announced.
