@@ -149,11 +149,10 @@ void DoctorWindow::addDoctor() {
         return;
     }
     RecordStore& store = records_.store();
-    const StoreResult<bool> taken = store.employeeNumberExists(employeeIdBox_->text());
     // Unchecked, the number could be given twice once the server answers again.
-    if (!taken) qWarning().noquote() << taken.error();
-    if (!taken && toldServerUnreachable(taken.failureKind())) return;
-    if (taken.valueOr(false)) {
+    const std::optional<bool> taken = valueToShow(store.employeeNumberExists(employeeIdBox_->text()), false);
+    if (!taken) return;
+    if (*taken) {
         showError(QStringLiteral("您输入的工号已经存在，请重新输入。"));
         employeeIdBox_->setFocus(Qt::OtherFocusReason);
         return;

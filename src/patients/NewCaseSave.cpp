@@ -121,13 +121,12 @@ NewCaseResult saveNewCase(ClinicRecords& records, NewCaseCommand command, NewCas
     }
 
     RecordStore& store = records.store();
-    const StoreResult<std::optional<QString>> lookedUp =
-        store.findExistingPatient(patient.name, patient.phone, patient.idCardNo);
     // Not knowing whether the patient is already kept, a save that reached a reconnected server
     // could keep them twice: nothing is saved, and the user is told to try again.
-    if (!lookedUp) qWarning().noquote() << lookedUp.error();
-    if (!lookedUp && toldServerUnreachable(lookedUp.failureKind())) return result;
-    const std::optional<QString> found = lookedUp.valueOr(std::nullopt);
+    const std::optional<std::optional<QString>> lookedUp = valueToShow(
+        store.findExistingPatient(patient.name, patient.phone, patient.idCardNo), std::optional<QString>());
+    if (!lookedUp) return result;
+    const std::optional<QString> found = *lookedUp;
     const bool existing =
         found &&
         askQuestion(QStringLiteral("该患者已存在。\r\n点击 “是” 将病例内容增加至原有患者。\r\n点击 “否” "
